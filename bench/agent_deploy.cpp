@@ -6,8 +6,8 @@
 //   bench_agent_deploy [ROUNDS]     (1 to 10, default 3)
 #include "console/deploy/AgentDeployment.h"
 #include "console/deploy/DeploymentNames.h"
-#include "platform/Clock.h"
-#include "platform/LabEnvironment.h"
+#include "platform/clock/Clock.h"
+#include "platform/lab/LabEnvironment.h"
 #include "tests/lab/support/NodeProcesses.h"
 #include "tests/lab/support/TempLab.h"
 

@@ -4,7 +4,7 @@
 // and, for the console, decoding that reply into the caller's buffer. Each figure runs for
 // about a second.
 #include "agent/contract/NodeAgentMarshal.h"
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 
 #include <chrono>
 #include <cstdio>

@@ -5,7 +5,7 @@
 //
 // A malformed table writes "<file>:<line>: <what is wrong>" for every fault to standard error
 // and exits with 1 without writing anything, so that the build stops at the table.
-#include "platform/Utf16.h"
+#include "platform/text/Utf16.h"
 
 #include <algorithm>
 #include <cctype>
@@ -279,7 +279,7 @@ std::string SourceText(const std::vector<Entry>& entries, const std::string& inp
                        const std::string& headerPath) {
     std::ostringstream out;
     out << "// Generated from " << input << " by tarn_string_table_compiler; do not edit.\n"
-        << "#include \"" << headerPath << "\"\n\n#include \"platform/StringTable.h\"\n\n"
+        << "#include \"" << headerPath << "\"\n\n#include \"platform/text/StringTable.h\"\n\n"
         << "namespace {\n\nconstexpr platform::StringTableEntry kEntries[] = {\n";
     for (const Entry& entry : entries) {
         out << "    {" << entry.id << ", " << Literal(entry.text) << ", " << entry.text.size() << "},\n";
@@ -298,7 +298,7 @@ std::string HeaderText(const std::vector<Entry>& entries, const std::string& inp
     std::ostringstream out;
     out << "#pragma once\n// Generated from " << input << " by tarn_string_table_compiler; do not edit.\n"
         << "// The identifiers of the table's strings, for LoadStringW.\n"
-        << "#include \"platform/WinTypes.h\"\n\nnamespace " << ns << " {\n\n";
+        << "#include \"platform/win32/WinTypes.h\"\n\nnamespace " << ns << " {\n\n";
     for (const Entry& entry : entries) {
         out << "constexpr UINT " << entry.name << " = " << entry.id << ";\n";
     }

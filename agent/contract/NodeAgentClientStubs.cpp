@@ -3,7 +3,7 @@
 #include "agent/contract/TypedStubs.h"
 #include "agent/include/NodeAgentClient.h"
 
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 
 #include <atomic>
 

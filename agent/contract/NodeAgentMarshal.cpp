@@ -1,6 +1,6 @@
 #include "agent/contract/NodeAgentMarshal.h"
 
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 #include "platform/rpc/Ndr.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 //   LONG          Int, Size          const WCHAR*  OptText, InText    const BYTE*  InBytes
 //   LONG*         InOutInt, OutInt   WCHAR*        OutText            BYTE*        OutBytes
 #include "agent/contract/NodeAgentMarshal.h"
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 
 #include <array>
 #include <type_traits>

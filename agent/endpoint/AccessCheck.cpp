@@ -1,6 +1,6 @@
 #include "agent/endpoint/AccessCheck.h"
 
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 #include "platform/rpc/Rpc.h"
 
 namespace agent {

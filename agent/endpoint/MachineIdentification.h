@@ -2,7 +2,7 @@
 // The agent's one machine identification object: which row of the model tables procedure 2
 // matched last. The storage and adapter probes (procedures 5, 9, 10 and 13) read it to find the
 // controllers and storage boxes of this machine's model.
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <atomic>
 

@@ -2,7 +2,7 @@
 // The agent's node key: the node number the console passes as the service's start argument.
 // It is the sender key of the agent's relay messages and decides its role on the
 // reserve/release pipe (1 serves, any other key is the client).
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 namespace agent {
 

@@ -1,7 +1,7 @@
 // The probe operations that are not built yet. Each answers ERROR_CALL_NOT_IMPLEMENTED and
 // touches none of its outputs; a probe's own source replaces its definition here.
 #include "agent/endpoint/ProbeOperations.h"
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 
 namespace agent::probes {
 

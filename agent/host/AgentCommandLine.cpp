@@ -1,6 +1,6 @@
 #include "agent/host/AgentCommandLine.h"
 
-#include "platform/WideString.h"
+#include "platform/text/WideString.h"
 
 namespace agent {
 

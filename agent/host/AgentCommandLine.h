@@ -1,7 +1,7 @@
 #pragma once
 // What the agent's command line asks for. Only a first argument that starts with "-" or "/"
 // is an option; the word after that character is compared without regard to case.
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 namespace agent {
 

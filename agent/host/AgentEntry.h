@@ -1,7 +1,7 @@
 #pragma once
 // The agent program's entry: what its command line asks for.
 #include "agent/host/ServiceHost.h"
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 namespace agent {
 

@@ -1,6 +1,6 @@
 #include "agent/host/ConsoleText.h"
 
-#include "platform/Utf16.h"
+#include "platform/text/Utf16.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The agent's lines on its console window (standard output), written at once so that a
 // progress line without a line end ("Stopping ...", ".") shows while the agent waits.
-#include "platform/WideFormat.h"
+#include "platform/text/WideFormat.h"
 
 #include <string_view>
 #include <type_traits>

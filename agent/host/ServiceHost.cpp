@@ -1,10 +1,10 @@
 #include "agent/host/ServiceHost.h"
 
 #include "agent/host/ServiceIdentity.h"
-#include "platform/ErrorText.h"
-#include "platform/LastError.h"
-#include "platform/WideFormat.h"
-#include "platform/WinError.h"
+#include "platform/win32/ErrorText.h"
+#include "platform/win32/LastError.h"
+#include "platform/text/WideFormat.h"
+#include "platform/win32/WinError.h"
 
 namespace agent {
 namespace {

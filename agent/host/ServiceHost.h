@@ -3,9 +3,9 @@
 // the service control manager, writes its error events, and runs service main and the control
 // handler. In a foreground run (debug mode) it reports nothing and logs nothing.
 #include "agent/endpoint/RpcServer.h"
-#include "platform/EventLog.h"
-#include "platform/Service.h"
-#include "platform/WinTypes.h"
+#include "platform/eventlog/EventLog.h"
+#include "platform/services/Service.h"
+#include "platform/win32/WinTypes.h"
 
 #include <atomic>
 #include <mutex>

@@ -2,8 +2,8 @@
 
 #include "agent/host/ConsoleText.h"
 #include "agent/host/ServiceIdentity.h"
-#include "platform/Clock.h"
-#include "platform/Files.h"
+#include "platform/clock/Clock.h"
+#include "platform/files/Files.h"
 
 #include <chrono>
 

@@ -2,7 +2,7 @@
 // The sizes, in characters, of the output buffers the console passes to the NodeAgent
 // procedures. They are part of the contract: each buffer travels back whole, and the agent's
 // storage procedures rely on them as the capacities of their records.
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 namespace nodeagent {
 

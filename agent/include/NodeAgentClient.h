@@ -10,7 +10,7 @@
 // agent's value.
 #include "agent/include/NodeAgent.h"
 #include "agent/include/NodeAgentBufferSizes.h"
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 #include "platform/rpc/RpcInterface.h"
 
 namespace nodeagent {

@@ -9,7 +9,7 @@
 // parameter order, then the 32-bit status.
 #include "agent/include/NodeAgent.h"
 #include "agent/include/NodeAgentBufferSizes.h"
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <span>
 #include <string_view>

@@ -2,7 +2,7 @@
 // The agent's side of the NodeAgent interface: the routines that answer the procedures, the
 // server interface that dispatches to them, and the callbacks into the calling console.
 #include "agent/include/NodeAgent.h"
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 #include "platform/rpc/RpcInterface.h"
 
 namespace nodeagent {

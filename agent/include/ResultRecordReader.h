@@ -7,7 +7,7 @@
 // turns every carriage return (13) within the length into NUL in place, so that the text
 // becomes a sequence of NUL-separated lines; a key is found only inside one line.
 #include "agent/include/ResultRecordTokens.h"
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <cstddef>
 #include <optional>

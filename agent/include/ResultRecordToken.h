@@ -2,8 +2,8 @@
 // A ResultRecord token or console key held by value: a fixed word ("|TTP|") or a numbered one
 // built from a word, a decimal index and usually a closing separator ("||TTASD" 3 "|").
 // Numbered tokens are short; the capacity holds the longest word, any 32-bit index and "|".
-#include "platform/WideFormat.h"
-#include "platform/WinTypes.h"
+#include "platform/text/WideFormat.h"
+#include "platform/win32/WinTypes.h"
 
 #include <cstddef>
 #include <iterator>

@@ -1,6 +1,6 @@
 // VtarnSvc: the NodeAgent service program.
 #include "agent/host/AgentEntry.h"
-#include "platform/Utf16.h"
+#include "platform/text/Utf16.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "agent/record/ResultRecordWriter.h"
 
-#include "platform/WideFormat.h"
-#include "platform/WideString.h"
+#include "platform/text/WideFormat.h"
+#include "platform/text/WideString.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 // agent meant to write and no reader takes a later verdict for the outcome of an earlier,
 // missing test.
 #include "agent/include/ResultRecordTokens.h"
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <array>
 #include <concepts>

@@ -2,8 +2,8 @@
 
 #include "console/deploy/ErrorModeScope.h"
 #include "console/deploy/FailureStatus.h"
-#include "platform/Files.h"
-#include "platform/WinError.h"
+#include "platform/files/Files.h"
+#include "platform/win32/WinError.h"
 
 namespace deploy {
 

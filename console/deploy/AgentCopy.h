@@ -1,6 +1,6 @@
 #pragma once
 // The copy of the agent program onto a node.
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 namespace deploy {
 

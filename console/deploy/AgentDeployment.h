@@ -7,7 +7,7 @@
 // Progress and failure lines go to standard output.
 //
 // `computer` is the node's bare name ("NODE1", no leading backslashes).
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 namespace deploy {
 

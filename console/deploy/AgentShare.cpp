@@ -2,8 +2,8 @@
 
 #include "console/deploy/DeploymentNames.h"
 #include "console/deploy/ScopedHandle.h"
-#include "platform/NetShare.h"
-#include "platform/WinError.h"
+#include "platform/shares/NetShare.h"
+#include "platform/win32/WinError.h"
 
 namespace deploy {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The hidden share "VTARN$" through which the agent program reaches a node.
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
 #include "console/deploy/AgentDeployment.h"
 #include "console/deploy/ScopedHandle.h"
-#include "platform/LastError.h"
-#include "platform/Service.h"
-#include "platform/WinError.h"
+#include "platform/win32/LastError.h"
+#include "platform/services/Service.h"
+#include "platform/win32/WinError.h"
 
 namespace deploy {
 

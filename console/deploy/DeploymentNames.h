@@ -2,8 +2,8 @@
 // The fixed names and settings of the agent's footprint on a node: the hidden share, the
 // program file, the service registration, and the waits of installing and removing it. The
 // service name, display name and dependency are the ones the agent's own "-install" registers.
-#include "platform/NetShare.h"
-#include "platform/WinTypes.h"
+#include "platform/shares/NetShare.h"
+#include "platform/win32/WinTypes.h"
 
 namespace deploy {
 

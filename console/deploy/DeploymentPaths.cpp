@@ -2,9 +2,9 @@
 
 #include "console/deploy/DeploymentNames.h"
 #include "console/deploy/FailureStatus.h"
-#include "platform/Files.h"
-#include "platform/WideFormat.h"
-#include "platform/WinError.h"
+#include "platform/files/Files.h"
+#include "platform/text/WideFormat.h"
+#include "platform/win32/WinError.h"
 
 namespace deploy {
 namespace {

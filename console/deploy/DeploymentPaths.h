@@ -1,7 +1,7 @@
 #pragma once
 // The three paths of a deployment, each built into a caller's buffer of known capacity. A path
 // that does not fit gives ERROR_FILENAME_EXCED_RANGE and an empty buffer, never a cut path.
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #include "console/deploy/ErrorModeScope.h"
 
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 
 #include <mutex>
 

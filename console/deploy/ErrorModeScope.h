@@ -7,7 +7,7 @@
 // one's setting and restore that for good, and would switch the mode off under a copy still
 // running. So the scopes are counted: the first one in saves the mode and sets it, the last one
 // out restores the saved mode.
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 namespace deploy {
 

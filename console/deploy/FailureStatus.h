@@ -1,8 +1,8 @@
 #pragma once
 // The status a failed step reports. A failure is never reported as 0, even if the platform call
 // that failed left no error number behind.
-#include "platform/LastError.h"
-#include "platform/WinError.h"
+#include "platform/win32/LastError.h"
+#include "platform/win32/WinError.h"
 
 namespace deploy {
 

@@ -7,10 +7,10 @@
 #include "console/deploy/ProgressOutput.h"
 #include "console/deploy/ScopedHandle.h"
 #include "console/deploy/SystemRoot.h"
-#include "platform/Clock.h"
-#include "platform/Service.h"
-#include "platform/WideFormat.h"
-#include "platform/WinError.h"
+#include "platform/clock/Clock.h"
+#include "platform/services/Service.h"
+#include "platform/text/WideFormat.h"
+#include "platform/win32/WinError.h"
 
 namespace deploy {
 namespace {

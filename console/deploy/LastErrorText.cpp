@@ -1,6 +1,6 @@
 #include "console/deploy/LastErrorText.h"
 
-#include "platform/ErrorText.h"
+#include "platform/win32/ErrorText.h"
 
 namespace deploy {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The text of the thread's last error as the deployment's failure lines show it.
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 namespace deploy {
 

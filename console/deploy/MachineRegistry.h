@@ -1,6 +1,6 @@
 #pragma once
 // One value under HKEY_LOCAL_MACHINE of a named computer, or of this one.
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 namespace deploy {
 

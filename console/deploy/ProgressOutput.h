@@ -1,8 +1,8 @@
 #pragma once
 // The deployment's progress and failure lines on standard output ("Vtarn RPC Service
 // installed.", "StartService failed - Access is denied. (0x5)", ...).
-#include "platform/WideFormat.h"
-#include "platform/WinTypes.h"
+#include "platform/text/WideFormat.h"
+#include "platform/win32/WinTypes.h"
 
 #include <string_view>
 

@@ -4,11 +4,11 @@
 #include "console/deploy/DeploymentPaths.h"
 #include "console/deploy/ProgressOutput.h"
 #include "console/deploy/ScopedHandle.h"
-#include "platform/Clock.h"
-#include "platform/Files.h"
-#include "platform/Service.h"
-#include "platform/WideFormat.h"
-#include "platform/WinError.h"
+#include "platform/clock/Clock.h"
+#include "platform/files/Files.h"
+#include "platform/services/Service.h"
+#include "platform/text/WideFormat.h"
+#include "platform/win32/WinError.h"
 
 #include <chrono>
 

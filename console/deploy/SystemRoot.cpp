@@ -2,9 +2,9 @@
 
 #include "console/deploy/DeploymentNames.h"
 #include "console/deploy/MachineRegistry.h"
-#include "platform/LastError.h"
-#include "platform/WideString.h"
-#include "platform/WinError.h"
+#include "platform/win32/LastError.h"
+#include "platform/text/WideString.h"
+#include "platform/win32/WinError.h"
 
 namespace deploy {
 

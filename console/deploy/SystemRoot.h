@@ -1,7 +1,7 @@
 #pragma once
 // The system root directory of a node ("C:\WINNT"), as its registry names it.
 #include "console/deploy/DeploymentNames.h"
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 namespace deploy {
 

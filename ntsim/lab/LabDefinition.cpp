@@ -1,6 +1,6 @@
 #include "ntsim/lab/LabDefinition.h"
 
-#include "platform/AsciiCase.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/lab/LabFileError.h"
 
 namespace ntsim::lab {

@@ -1,6 +1,6 @@
 #include "ntsim/lab/LabLayout.h"
 
-#include "platform/LabEnvironment.h"
+#include "platform/lab/LabEnvironment.h"
 
 #include <system_error>
 

@@ -1,7 +1,7 @@
 #include "ntsim/lab/MachineProfile.h"
 
-#include "platform/AsciiCase.h"
-#include "platform/Registry.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/registry/Registry.h"
 #include "platform/lab/TableReader.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // people: a product suite by name, services by name and state, registry values by type and
 // value. Every table and field is optional; what is left out takes the default of a certified
 // Windows NT 4.0 Server with Service Pack 6 in a domain.
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <cstdint>
 #include <filesystem>

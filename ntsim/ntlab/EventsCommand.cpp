@@ -1,10 +1,10 @@
 // ntlab events NODE: a computer's event log, oldest first, read from its state folder (so it
 // works whether or not the computer runs).
 #include "ntsim/lab/LabLayout.h"
-#include "ntsim/node/EventLogStore.h"
+#include "ntsim/node/eventlog/EventLogStore.h"
 #include "ntsim/ntlab/LabCommand.h"
-#include "platform/EventLog.h"
-#include "platform/Utf16.h"
+#include "platform/eventlog/EventLog.h"
+#include "platform/text/Utf16.h"
 #include "platform/lab/LabFileError.h"
 #include "platform/lab/LabNetwork.h"
 

@@ -2,9 +2,9 @@
 // computer's environment (ComputerEnvironment.h); the command replaces ntlab, so its exit code
 // is ntlab's.
 #include "ntsim/lab/LabDefinition.h"
-#include "ntsim/node/ComputerEnvironment.h"
+#include "ntsim/node/core/ComputerEnvironment.h"
 #include "ntsim/ntlab/LabCommand.h"
-#include "platform/LabEnvironment.h"
+#include "platform/lab/LabEnvironment.h"
 #include "platform/lab/LabFileError.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 // ntlab inject NODE OPERATION ERROR: the next OPERATION that reaches NODE fails with ERROR
 // (one time; give the command again for more).
 #include "ntsim/lab/LabLayout.h"
-#include "ntsim/node/FaultInjector.h"
+#include "ntsim/node/core/FaultInjector.h"
 #include "ntsim/ntlab/LabCommand.h"
 #include "platform/lab/LabNetwork.h"
 

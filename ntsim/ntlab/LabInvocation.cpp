@@ -1,6 +1,6 @@
 #include "ntsim/ntlab/LabCommand.h"
 
-#include "platform/LabEnvironment.h"
+#include "platform/lab/LabEnvironment.h"
 #include "platform/lab/LabFileError.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "ntsim/ntlab/LabProcesses.h"
 
-#include "ntsim/node/NodeControlClient.h"
-#include "platform/Clock.h"
-#include "platform/LabEnvironment.h"
+#include "ntsim/node/control/NodeControlClient.h"
+#include "platform/clock/Clock.h"
+#include "platform/lab/LabEnvironment.h"
 
 #include <cstring>
 #include <fcntl.h>

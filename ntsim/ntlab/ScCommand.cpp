@@ -3,11 +3,11 @@
 // that it meets the same refusals the console meets. Output in the layout of the system's own
 // sc command; a failure prints its operation and error number and exits with 1.
 #include "ntsim/ntlab/LabCommand.h"
-#include "platform/ErrorText.h"
-#include "platform/LabEnvironment.h"
-#include "platform/LastError.h"
-#include "platform/Service.h"
-#include "platform/Utf16.h"
+#include "platform/win32/ErrorText.h"
+#include "platform/lab/LabEnvironment.h"
+#include "platform/win32/LastError.h"
+#include "platform/services/Service.h"
+#include "platform/text/Utf16.h"
 
 #include <cstdio>
 #include <cstdlib>

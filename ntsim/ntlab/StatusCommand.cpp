@@ -1,7 +1,7 @@
 // ntlab status [LAB] [--json]: each computer with its address, up or down, and what its ntnode
 // reports: services and their states, shares, registered RPC endpoints, pipes.
 #include "ntsim/lab/LabDefinition.h"
-#include "ntsim/node/NodeControlClient.h"
+#include "ntsim/node/control/NodeControlClient.h"
 #include "ntsim/ntlab/LabCommand.h"
 #include "platform/lab/LabFileError.h"
 

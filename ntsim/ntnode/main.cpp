@@ -3,10 +3,10 @@
 // computer's families on its TCP port, and on SIGTERM (or SIGINT) stops what it started and
 // exits. A bad lab file or state file: one message naming it, exit code 2, nothing served.
 #include "ntsim/lab/LabDefinition.h"
-#include "ntsim/node/Node.h"
-#include "ntsim/node/NodeFamilies.h"
-#include "ntsim/node/NodeServer.h"
-#include "ntsim/node/ProcessBook.h"
+#include "ntsim/node/core/Node.h"
+#include "ntsim/node/core/NodeFamilies.h"
+#include "ntsim/node/core/NodeServer.h"
+#include "ntsim/node/core/ProcessBook.h"
 #include "platform/lab/LabFileError.h"
 
 #include <csignal>

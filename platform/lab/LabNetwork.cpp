@@ -1,6 +1,6 @@
 #include "platform/lab/LabNetwork.h"
 
-#include "platform/AsciiCase.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/lab/TableReader.h"
 
 #include <algorithm>

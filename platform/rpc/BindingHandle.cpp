@@ -1,6 +1,6 @@
 #include "platform/rpc/BindingHandle.h"
 
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 
 namespace rpc {
 

@@ -1,6 +1,6 @@
 #include "platform/rpc/CallExchange.h"
 
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 #include "platform/rpc/FaultStatus.h"
 #include "platform/rpc/PduFragments.h"
 #include "platform/rpc/PduStream.h"

@@ -1,6 +1,6 @@
 #include "platform/rpc/EndpointMap.h"
 
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 #include "platform/rpc/Uuid.h"
 
 namespace rpc::epmap {

@@ -1,9 +1,9 @@
 #include "platform/rpc/EndpointResolver.h"
 
-#include "platform/LabDirectory.h"
-#include "platform/LabEnvironment.h"
-#include "platform/Utf16.h"
-#include "platform/WinError.h"
+#include "platform/lab/LabDirectory.h"
+#include "platform/lab/LabEnvironment.h"
+#include "platform/text/Utf16.h"
+#include "platform/win32/WinError.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
 #include "platform/rpc/FaultStatus.h"
 
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 
 namespace rpc::pdu {
 namespace {

@@ -1,9 +1,9 @@
 // "ncalrpc": endpoints are Unix-domain sockets in the computer's folder (VTARN_COMPUTER_DIR,
 // sub-folder "rpc"), or in a private runtime folder of the user when the process belongs to no
 // computer. Endpoint names are plain names (letters, digits, '.', '_', '-'), never paths.
-#include "platform/LabEnvironment.h"
-#include "platform/Utf16.h"
-#include "platform/WinError.h"
+#include "platform/lab/LabEnvironment.h"
+#include "platform/text/Utf16.h"
+#include "platform/win32/WinError.h"
 #include "platform/rpc/SocketTransports.h"
 
 #include <sys/socket.h>

@@ -1,6 +1,6 @@
 #include "platform/rpc/Ndr.h"
 
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 
 #include <bit>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "platform/rpc/PduFragments.h"
 
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 
 #include <algorithm>
 

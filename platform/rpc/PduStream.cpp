@@ -1,7 +1,7 @@
 #include "platform/rpc/PduStream.h"
 
-#include "platform/Clock.h"
-#include "platform/WinError.h"
+#include "platform/clock/Clock.h"
+#include "platform/win32/WinError.h"
 
 #include <chrono>
 

@@ -7,7 +7,7 @@
 // VTARN_RPC_LISTEN_ADDRESS, for example 0.0.0.0 for all interfaces), "ncalrpc" (a Unix-domain
 // socket in the computer's folder), "ncacn_np" (named pipes, once a transport for them is
 // installed, see Transport.h) and "ncadg_ip_udp" (not supported).
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 #include "platform/rpc/RpcInterface.h"
 
 using RPC_WSTR = WCHAR*;

@@ -7,7 +7,7 @@
 // one request body into one reply body; a client calls through NdrClientCall, naming its
 // RPC_CLIENT_INTERFACE, whose callback dispatcher serves the callbacks that a server routine
 // issues while the call is in progress (NdrServerCallback, on the server side).
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "platform/rpc/ServerCall.h"
 
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 #include "platform/rpc/Rpc.h"
 
 namespace rpc {

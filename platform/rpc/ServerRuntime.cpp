@@ -1,7 +1,7 @@
 #include "platform/rpc/ServerRuntime.h"
 
-#include "platform/Clock.h"
-#include "platform/WinError.h"
+#include "platform/clock/Clock.h"
+#include "platform/win32/WinError.h"
 #include "platform/rpc/BindingHandle.h"
 #include "platform/rpc/SocketTransports.h"
 

@@ -1,5 +1,5 @@
 // A Connection over a connected stream socket.
-#include "platform/Clock.h"
+#include "platform/clock/Clock.h"
 #include "platform/rpc/SocketTransports.h"
 
 #include <poll.h>

@@ -1,7 +1,7 @@
 // Listening and connecting over stream sockets, shared by the TCP and local transports.
-#include "platform/Clock.h"
-#include "platform/Utf16.h"
-#include "platform/WinError.h"
+#include "platform/clock/Clock.h"
+#include "platform/text/Utf16.h"
+#include "platform/win32/WinError.h"
 #include "platform/rpc/SocketTransports.h"
 
 #include <netinet/in.h>

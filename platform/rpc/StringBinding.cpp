@@ -1,7 +1,7 @@
 #include "platform/rpc/StringBinding.h"
 
-#include "platform/Utf16.h"
-#include "platform/WinError.h"
+#include "platform/text/Utf16.h"
+#include "platform/win32/WinError.h"
 #include "platform/rpc/Uuid.h"
 
 #include <algorithm>

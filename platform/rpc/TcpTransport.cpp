@@ -1,10 +1,10 @@
 // "ncacn_ip_tcp": endpoints are TCP port numbers. A server listens on 127.0.0.1 unless
 // VTARN_RPC_LISTEN_ADDRESS names another address (0.0.0.0 or :: for all interfaces). In a lab a
 // client's network address may be a computer's name: the lab's name directory gives its host.
-#include "platform/LabDirectory.h"
-#include "platform/LabEnvironment.h"
-#include "platform/Utf16.h"
-#include "platform/WinError.h"
+#include "platform/lab/LabDirectory.h"
+#include "platform/lab/LabEnvironment.h"
+#include "platform/text/Utf16.h"
+#include "platform/win32/WinError.h"
 #include "platform/rpc/SocketTransports.h"
 
 #include <netdb.h>

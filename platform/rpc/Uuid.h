@@ -1,6 +1,6 @@
 #pragma once
 // UUIDs in their string form "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" and in NDR wire form.
-#include "platform/WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <cstdint>
 #include <optional>

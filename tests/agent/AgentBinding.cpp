@@ -1,6 +1,6 @@
 #include "tests/agent/AgentBinding.h"
 
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 
 namespace agenttest {
 

@@ -8,10 +8,10 @@
 #include "tests/agent/SmallLab.h"
 
 #include "agent/include/NodeAgentClient.h"
-#include "platform/Clock.h"
-#include "platform/NtPath.h"
-#include "platform/Service.h"
-#include "platform/WinError.h"
+#include "platform/clock/Clock.h"
+#include "platform/files/NtPath.h"
+#include "platform/services/Service.h"
+#include "platform/win32/WinError.h"
 #include "platform/rpc/Rpc.h"
 
 #include <gmock/gmock.h>

@@ -5,9 +5,9 @@
 
 #include "agent/include/NodeAgent.h"
 #include "agent/include/NodeAgentClient.h"
-#include "platform/Clock.h"
-#include "platform/Utf16.h"
-#include "platform/WinError.h"
+#include "platform/clock/Clock.h"
+#include "platform/text/Utf16.h"
+#include "platform/win32/WinError.h"
 #include "platform/rpc/EndpointMapClient.h"
 #include "platform/rpc/Rpc.h"
 

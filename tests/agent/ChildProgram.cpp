@@ -1,6 +1,6 @@
 #include "tests/agent/ChildProgram.h"
 
-#include "platform/Clock.h"
+#include "platform/clock/Clock.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -5,8 +5,8 @@
 #include "tests/agent/TestTransports.h"
 
 #include "agent/endpoint/RpcServer.h"
-#include "platform/Service.h"
-#include "platform/WinError.h"
+#include "platform/services/Service.h"
+#include "platform/win32/WinError.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "agent/endpoint/NodeKey.h"
 #include "agent/include/NodeAgent.h"
 #include "agent/include/NodeAgentClient.h"
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 #include "platform/rpc/EndpointMapClient.h"
 
 #include <gtest/gtest.h>

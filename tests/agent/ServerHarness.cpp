@@ -1,8 +1,8 @@
 #include "tests/agent/ServerHarness.h"
 
-#include "platform/LastError.h"
-#include "platform/Service.h"
-#include "platform/WinError.h"
+#include "platform/win32/LastError.h"
+#include "platform/services/Service.h"
+#include "platform/win32/WinError.h"
 
 namespace agenttest {
 

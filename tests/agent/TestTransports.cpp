@@ -1,6 +1,6 @@
 #include "tests/agent/TestTransports.h"
 
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 #include "platform/rpc/SocketTransports.h"
 
 namespace agenttest {

@@ -2,7 +2,7 @@
 // trust.
 #include "platform/rpc/Ndr.h"
 
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 
 #include <gtest/gtest.h>
 

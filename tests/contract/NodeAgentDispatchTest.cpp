@@ -5,7 +5,7 @@
 
 #include "agent/contract/NodeAgentMarshal.h"
 #include "agent/contract/TypedStubs.h"
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 
 #include <gtest/gtest.h>
 

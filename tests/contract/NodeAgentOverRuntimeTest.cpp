@@ -2,8 +2,8 @@
 // routine that calls back into the console during its call, a raised status, a whole record.
 #include "tests/contract/MockRoutines.h"
 
-#include "platform/Clock.h"
-#include "platform/WinError.h"
+#include "platform/clock/Clock.h"
+#include "platform/win32/WinError.h"
 #include "platform/rpc/Rpc.h"
 
 #include <gtest/gtest.h>

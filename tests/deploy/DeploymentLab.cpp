@@ -2,13 +2,13 @@
 
 #include "console/deploy/AgentDeployment.h"
 #include "console/deploy/ScopedHandle.h"
-#include "ntsim/node/NodeControlClient.h"
-#include "platform/Clock.h"
-#include "platform/Files.h"
-#include "platform/LastError.h"
-#include "platform/Service.h"
-#include "platform/Utf16.h"
-#include "platform/WinError.h"
+#include "ntsim/node/control/NodeControlClient.h"
+#include "platform/clock/Clock.h"
+#include "platform/files/Files.h"
+#include "platform/win32/LastError.h"
+#include "platform/services/Service.h"
+#include "platform/text/Utf16.h"
+#include "platform/win32/WinError.h"
 #include "platform/lab/LabNetwork.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 // of NODE1 for checking what a deployment left there: the status document of its ntnode, its
 // service database file and its drive folders.
 #include "ntsim/lab/LabLayout.h"
-#include "ntsim/node/ServiceDatabase.h"
-#include "platform/Service.h"
-#include "platform/WinTypes.h"
+#include "ntsim/node/services/ServiceDatabase.h"
+#include "platform/services/Service.h"
+#include "platform/win32/WinTypes.h"
 #include "tests/lab/support/WorkstationLab.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // refused with an empty buffer, never cut short or written past the buffer.
 #include "console/deploy/DeploymentPaths.h"
 #include "console/deploy/DeploymentNames.h"
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 
 #include <gtest/gtest.h>
 

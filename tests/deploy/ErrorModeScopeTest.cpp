@@ -2,7 +2,7 @@
 // first copy is the one in force after the last, also when two workers' copies overlap.
 #include "console/deploy/ErrorModeScope.h"
 #include "DeploymentLab.h"
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // error.
 #include "console/deploy/MachineRegistry.h"
 #include "DeploymentLab.h"
-#include "platform/LastError.h"
-#include "platform/WinError.h"
+#include "platform/win32/LastError.h"
+#include "platform/win32/WinError.h"
 
 #include <gtest/gtest.h>
 

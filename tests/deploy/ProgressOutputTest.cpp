@@ -2,9 +2,9 @@
 // which is the platform's one error-text rule, and the last error left as it was.
 #include "console/deploy/ProgressOutput.h"
 #include "console/deploy/LastErrorText.h"
-#include "platform/ErrorText.h"
-#include "platform/LastError.h"
-#include "platform/WinError.h"
+#include "platform/win32/ErrorText.h"
+#include "platform/win32/LastError.h"
+#include "platform/win32/WinError.h"
 
 #include <gtest/gtest.h>
 

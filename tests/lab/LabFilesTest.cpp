@@ -1,7 +1,7 @@
 // The lab's files: a good lab loads whole; a bad one gives one error naming the file, the line,
 // the field and what was expected.
 #include "ntsim/lab/LabDefinition.h"
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 #include "platform/lab/LabFileError.h"
 #include "tests/lab/support/TempLab.h"
 

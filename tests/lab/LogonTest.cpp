@@ -1,9 +1,9 @@
 // The logon authority: challenge and response over the password hash, one answer a challenge,
 // administrators told apart from other accounts.
-#include "ntsim/node/LogonAuthority.h"
-#include "platform/LogonProof.h"
-#include "platform/Utf16.h"
-#include "platform/WinError.h"
+#include "ntsim/node/logon/LogonAuthority.h"
+#include "platform/logon/LogonProof.h"
+#include "platform/text/Utf16.h"
+#include "platform/win32/WinError.h"
 #include "platform/lab/LabNetwork.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // NT paths of a simulated computer: parsing, the drives behind them, and the host drive.
-#include "platform/NtPath.h"
-#include "platform/WinError.h"
+#include "platform/files/NtPath.h"
+#include "platform/win32/WinError.h"
 #include "tests/lab/support/TempLab.h"
 
 #include <gtest/gtest.h>

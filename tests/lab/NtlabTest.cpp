@@ -1,8 +1,8 @@
 // ntlab as a user runs it: start, status and stop of a lab made in a temporary folder, stop
 // leaving no process of the lab behind (also when an ntnode died and left a process running),
 // a bad lab file starting nothing, and the default lab of the source tree.
-#include "ntsim/node/ProcessBook.h"
-#include "platform/LabEnvironment.h"
+#include "ntsim/node/core/ProcessBook.h"
+#include "platform/lab/LabEnvironment.h"
 #include "tests/lab/support/NodeProcesses.h"
 #include "tests/lab/support/TempLab.h"
 

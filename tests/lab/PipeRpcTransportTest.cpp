@@ -3,8 +3,8 @@
 // administrator (impersonation succeeds) and as a process of NODE2 (a null session: it gets in
 // only through NullSessionPipes, and cannot be impersonated). And a fresh process of the lab
 // finds a computer by its name with its very first call.
-#include "platform/Utf16.h"
-#include "platform/WinError.h"
+#include "platform/text/Utf16.h"
+#include "platform/win32/WinError.h"
 #include "platform/rpc/Rpc.h"
 #include "platform/rpc/ServerCall.h"
 #include "tests/lab/programs/WhoAmI.h"

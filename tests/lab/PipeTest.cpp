@@ -1,13 +1,13 @@
 // Named pipes across the lab: a service of NODE1 (the test service program in pipe mode) serves
 // a pipe; this test process opens it by name as the workstation's administrator and as a
 // process of NODE2 (a null session), and the serving end learns who opened it.
-#include "platform/Clock.h"
-#include "platform/CreateFile.h"
-#include "platform/LastError.h"
-#include "platform/NtPath.h"
-#include "platform/Pipe.h"
-#include "platform/Service.h"
-#include "platform/WinError.h"
+#include "platform/clock/Clock.h"
+#include "platform/files/CreateFile.h"
+#include "platform/win32/LastError.h"
+#include "platform/files/NtPath.h"
+#include "platform/pipes/Pipe.h"
+#include "platform/services/Service.h"
+#include "platform/win32/WinError.h"
 #include "tests/lab/support/WorkstationLab.h"
 
 #include <gtest/gtest.h>

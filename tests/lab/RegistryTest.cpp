@@ -1,9 +1,9 @@
 // A computer's registry: the tree's rules and its survival across a restart of the store.
 #include "ntsim/lab/MachineProfile.h"
-#include "ntsim/node/RegistryImage.h"
-#include "ntsim/node/RegistryStore.h"
-#include "platform/Registry.h"
-#include "platform/WinError.h"
+#include "ntsim/node/registry/RegistryImage.h"
+#include "ntsim/node/registry/RegistryStore.h"
+#include "platform/registry/Registry.h"
+#include "platform/win32/WinError.h"
 #include "platform/lab/LabFileError.h"
 #include "tests/lab/support/TempLab.h"
 

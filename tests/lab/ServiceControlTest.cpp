@@ -1,12 +1,12 @@
 // The service control manager as the console and the agent use it: this test process acts as
 // the lab's workstation and drives NODE1's real ntnode, which starts the test service program
 // (tests/lab/programs) as a real process.
-#include "platform/Clock.h"
-#include "platform/LabEnvironment.h"
-#include "platform/LastError.h"
-#include "platform/NtPath.h"
-#include "platform/Service.h"
-#include "platform/WinError.h"
+#include "platform/clock/Clock.h"
+#include "platform/lab/LabEnvironment.h"
+#include "platform/win32/LastError.h"
+#include "platform/files/NtPath.h"
+#include "platform/services/Service.h"
+#include "platform/win32/WinError.h"
 #include "tests/lab/support/WorkstationLab.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // temporary lab: the hidden share the console makes on the system root, a program copied into
 // it and deleted again, and the refusals and errors on the way.
 #include "ntsim/lab/LabDefinition.h"
-#include "ntsim/node/Node.h"
-#include "platform/NetShare.h"
-#include "platform/WinError.h"
+#include "ntsim/node/core/Node.h"
+#include "platform/shares/NetShare.h"
+#include "platform/win32/WinError.h"
 #include "tests/lab/support/TempLab.h"
 
 #include <gtest/gtest.h>

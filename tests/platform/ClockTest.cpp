@@ -1,5 +1,5 @@
-#include "platform/Clock.h"
-#include "platform/LastError.h"
+#include "platform/clock/Clock.h"
+#include "platform/win32/LastError.h"
 
 #include <gtest/gtest.h>
 

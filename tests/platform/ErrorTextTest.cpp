@@ -1,6 +1,6 @@
-#include "platform/ErrorText.h"
-#include "platform/LastError.h"
-#include "platform/WinError.h"
+#include "platform/win32/ErrorText.h"
+#include "platform/win32/LastError.h"
+#include "platform/win32/WinError.h"
 
 #include <gtest/gtest.h>
 

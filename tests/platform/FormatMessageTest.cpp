@@ -1,6 +1,6 @@
-#include "platform/FormatMessage.h"
-#include "platform/LastError.h"
-#include "platform/WinError.h"
+#include "platform/win32/FormatMessage.h"
+#include "platform/win32/LastError.h"
+#include "platform/win32/WinError.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +105,7 @@ TEST(FormatMessage, EveryTableTextIsASentenceOfPrintableAscii) {
         EXPECT_TRUE(*c >= 0x20 && *c < 0x7F) << #name;                                                       \
     }                                                                                                        \
     EXPECT_NE(std::string(text).size(), 0u) << #name;
-#include "platform/ErrorTable.inc"
+#include "platform/win32/ErrorTable.inc"
 #undef TARN_ERROR
 }
 

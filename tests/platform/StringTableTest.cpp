@@ -1,7 +1,7 @@
-#include "platform/StringTable.h"
-#include "platform/LastError.h"
-#include "platform/WideString.h"
-#include "platform/WinError.h"
+#include "platform/text/StringTable.h"
+#include "platform/win32/LastError.h"
+#include "platform/text/WideString.h"
+#include "platform/win32/WinError.h"
 #include "resources/agent/StringIds.h"
 #include "tests/platform/StringIds.h"
 

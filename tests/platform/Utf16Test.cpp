@@ -1,4 +1,4 @@
-#include "platform/Utf16.h"
+#include "platform/text/Utf16.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/WideFormat.h"
-#include "platform/LastError.h"
-#include "platform/WinError.h"
+#include "platform/text/WideFormat.h"
+#include "platform/win32/LastError.h"
+#include "platform/win32/WinError.h"
 
 #include <gtest/gtest.h>
 

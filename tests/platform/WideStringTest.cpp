@@ -1,4 +1,4 @@
-#include "platform/WideString.h"
+#include "platform/text/WideString.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 #include "platform/rpc/FaultStatus.h"
 #include "platform/rpc/PduBind.h"
 #include "platform/rpc/PduCall.h"

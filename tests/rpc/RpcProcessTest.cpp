@@ -1,7 +1,7 @@
 // Calls between two processes: a second process runs rpc_test_server.
-#include "platform/Clock.h"
-#include "platform/Utf16.h"
-#include "platform/WinError.h"
+#include "platform/clock/Clock.h"
+#include "platform/text/Utf16.h"
+#include "platform/win32/WinError.h"
 #include "tests/rpc/support/ServerFixture.h"
 
 #include <gtest/gtest.h>

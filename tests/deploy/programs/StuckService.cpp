@@ -1,8 +1,8 @@
 // A service that accepts the stop control and then never stops: it reports stop pending and
 // stays so until its process is ended. The deployment tests register it as the agent's service
 // to see RemoveAgent give up on a stop that does not end.
-#include "platform/Clock.h"
-#include "platform/Service.h"
+#include "platform/clock/Clock.h"
+#include "platform/services/Service.h"
 
 #include <cstdio>
 #include <string>

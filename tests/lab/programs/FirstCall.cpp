@@ -3,7 +3,7 @@
 // a fresh process meets, with nothing of the platform used before.
 #include "tests/lab/programs/WhoAmI.h"
 
-#include "platform/Utf16.h"
+#include "platform/text/Utf16.h"
 
 #include <cstdio>
 

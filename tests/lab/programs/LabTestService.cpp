@@ -9,13 +9,13 @@
 //                   time: answers each message with "<opener's account or anonymous>|<message>";
 //                   on stop it closes the pipe
 // Run by hand (not by a manager) it prints the dispatcher's error number and exits with 2.
-#include "platform/Clock.h"
-#include "platform/LabEnvironment.h"
-#include "platform/LastError.h"
-#include "platform/Pipe.h"
-#include "platform/Service.h"
-#include "platform/Utf16.h"
-#include "platform/WinError.h"
+#include "platform/clock/Clock.h"
+#include "platform/lab/LabEnvironment.h"
+#include "platform/win32/LastError.h"
+#include "platform/pipes/Pipe.h"
+#include "platform/services/Service.h"
+#include "platform/text/Utf16.h"
+#include "platform/win32/WinError.h"
 
 #include <atomic>
 #include <condition_variable>

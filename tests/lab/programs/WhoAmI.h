@@ -1,7 +1,7 @@
 #pragma once
 // The interface the lab's RPC tests serve and call, in the test process and in a program of its
 // own: procedure 0 answers the account it impersonated ("refused" when it could not).
-#include "platform/WinError.h"
+#include "platform/win32/WinError.h"
 #include "platform/rpc/Rpc.h"
 
 #include <string>

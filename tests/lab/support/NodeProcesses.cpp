@@ -1,7 +1,7 @@
 #include "tests/lab/support/NodeProcesses.h"
 
-#include "ntsim/node/NodeControlClient.h"
-#include "platform/Clock.h"
+#include "ntsim/node/control/NodeControlClient.h"
+#include "platform/clock/Clock.h"
 #include "platform/lab/LabNetwork.h"
 
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "tests/lab/support/WorkstationLab.h"
 
-#include "platform/Clock.h"
-#include "platform/LabEnvironment.h"
-#include "platform/Registry.h"
-#include "platform/WinError.h"
+#include "platform/clock/Clock.h"
+#include "platform/lab/LabEnvironment.h"
+#include "platform/registry/Registry.h"
+#include "platform/win32/WinError.h"
 
 namespace labtest {
 namespace {

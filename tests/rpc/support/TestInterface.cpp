@@ -1,8 +1,8 @@
 #include "tests/rpc/support/TestInterface.h"
 
-#include "platform/Clock.h"
-#include "platform/Utf16.h"
-#include "platform/WinError.h"
+#include "platform/clock/Clock.h"
+#include "platform/text/Utf16.h"
+#include "platform/win32/WinError.h"
 #include "platform/rpc/ServerCall.h"
 
 #include <mutex>

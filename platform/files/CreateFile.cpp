@@ -1,0 +1,26 @@
+#include "platform/files/CreateFile.h"
+
+#include "platform/win32/LastError.h"
+#include "platform/pipes/Pipe.h"
+#include "platform/pipes/PipeName.h"
+#include "platform/text/Utf16.h"
+#include "platform/win32/WinError.h"
+
+HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
+                   DWORD dwFlagsAndAttributes, HANDLE) {
+    if (lpFileName == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::u16string_view path = platform::WideView(lpFileName);
+    platform::PipePath pipe;
+    DWORD status = ERROR_PATH_NOT_FOUND;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (platform::ParsePipePath(path, pipe)) {
+        status = dwCreationDisposition != OPEN_EXISTING || (dwFlagsAndAttributes & FILE_FLAG_OVERLAPPED) != 0
+                     ? ERROR_INVALID_PARAMETER
+                     : platform::OpenPipeClient(path, dwDesiredAccess, handle);
+    }
+    SetLastError(status);
+    return status == ERROR_SUCCESS ? handle : INVALID_HANDLE_VALUE;
+}
