@@ -2,8 +2,8 @@
 // sizes as the floor: calls per second and p50/p99 latency of a call without arguments for 1,
 // 16, 256 and 1234 concurrent callers (each on its own binding), then the throughput of a
 // 41,240-byte reply. Every level is bounded in calls and in time.
-#include "platform/win32/WinError.h"
 #include "platform/rpc/Rpc.h"
+#include "platform/win32/WinError.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, skipping those already present.
 # Sourced by ./test.sh and ./run.sh.
 tarn_required_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libtomlplusplus-dev libssl-dev
-                        libgtest-dev libgmock-dev)
+                        libgtest-dev libgmock-dev clang-format)
 # Independent peers for the interoperability tests; the tests skip with a message without them.
 tarn_optional_packages=(python3 python3-impacket tshark)
 

@@ -1,7 +1,7 @@
 #include "agent/contract/NodeAgentMarshal.h"
 
-#include "platform/win32/WinError.h"
 #include "platform/rpc/Ndr.h"
+#include "platform/win32/WinError.h"
 
 #include <algorithm>
 #include <string>

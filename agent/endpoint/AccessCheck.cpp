@@ -1,7 +1,7 @@
 #include "agent/endpoint/AccessCheck.h"
 
-#include "platform/win32/WinError.h"
 #include "platform/rpc/Rpc.h"
+#include "platform/win32/WinError.h"
 
 namespace agent {
 

@@ -7,8 +7,8 @@
 // writes beyond what the caller's size parameter made room for, whatever sizes a caller sends.
 #include "agent/endpoint/MachineIdentification.h"
 #include "agent/endpoint/StorageContext.h"
-#include "platform/win32/WinTypes.h"
 #include "platform/rpc/RpcInterface.h"
+#include "platform/win32/WinTypes.h"
 
 namespace agent::probes {
 

@@ -1,9 +1,9 @@
 #include "agent/host/ServiceHost.h"
 
 #include "agent/host/ServiceIdentity.h"
+#include "platform/text/WideFormat.h"
 #include "platform/win32/ErrorText.h"
 #include "platform/win32/LastError.h"
-#include "platform/text/WideFormat.h"
 #include "platform/win32/WinError.h"
 
 namespace agent {

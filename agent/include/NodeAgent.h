@@ -1,8 +1,8 @@
 #pragma once
 // The NodeAgent interface between the console and the agent: its identity and the numbers of
 // its procedures (console calls agent) and callbacks (agent calls console during a call).
-#include "platform/win32/WinTypes.h"
 #include "platform/rpc/RpcInterface.h"
+#include "platform/win32/WinTypes.h"
 
 #include <cstdint>
 

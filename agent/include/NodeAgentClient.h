@@ -10,8 +10,8 @@
 // agent's value.
 #include "agent/include/NodeAgent.h"
 #include "agent/include/NodeAgentBufferSizes.h"
-#include "platform/win32/WinTypes.h"
 #include "platform/rpc/RpcInterface.h"
+#include "platform/win32/WinTypes.h"
 
 namespace nodeagent {
 

@@ -2,8 +2,8 @@
 // The agent's side of the NodeAgent interface: the routines that answer the procedures, the
 // server interface that dispatches to them, and the callbacks into the calling console.
 #include "agent/include/NodeAgent.h"
-#include "platform/win32/WinTypes.h"
 #include "platform/rpc/RpcInterface.h"
+#include "platform/win32/WinTypes.h"
 
 namespace nodeagent {
 

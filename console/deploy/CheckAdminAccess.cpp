@@ -1,7 +1,7 @@
 #include "console/deploy/AgentDeployment.h"
 #include "console/deploy/ScopedHandle.h"
-#include "platform/win32/LastError.h"
 #include "platform/services/Service.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
 
 namespace deploy {

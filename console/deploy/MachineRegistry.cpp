@@ -2,8 +2,8 @@
 
 #include "console/deploy/FailureStatus.h"
 #include "console/deploy/ScopedHandle.h"
-#include "platform/win32/LastError.h"
 #include "platform/registry/Registry.h"
+#include "platform/win32/LastError.h"
 
 namespace deploy {
 namespace {

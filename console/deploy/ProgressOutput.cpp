@@ -2,8 +2,8 @@
 
 #include "console/deploy/DeploymentNames.h"
 #include "console/deploy/LastErrorText.h"
-#include "platform/win32/LastError.h"
 #include "platform/text/Utf16.h"
+#include "platform/win32/LastError.h"
 
 #include <cstdio>
 #include <string>

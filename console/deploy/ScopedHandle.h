@@ -2,10 +2,10 @@
 // Small owners for the handles and buffers the deployment opens, so that every path out of an
 // operation closes them. Closing keeps the thread's last error as it was: the operations read
 // the error of the step that failed after their guards have gone.
-#include "platform/win32/LastError.h"
-#include "platform/shares/NetShare.h"
 #include "platform/registry/Registry.h"
 #include "platform/services/Service.h"
+#include "platform/shares/NetShare.h"
+#include "platform/win32/LastError.h"
 
 namespace deploy {
 

@@ -2,8 +2,8 @@
 
 #include "console/deploy/DeploymentNames.h"
 #include "console/deploy/MachineRegistry.h"
-#include "platform/win32/LastError.h"
 #include "platform/text/WideString.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
 
 namespace deploy {

@@ -1,7 +1,7 @@
 #include "ntsim/lab/LabDefinition.h"
 
-#include "platform/text/AsciiCase.h"
 #include "platform/lab/LabFileError.h"
+#include "platform/text/AsciiCase.h"
 
 namespace ntsim::lab {
 
@@ -14,13 +14,16 @@ const MachineProfile* LabDefinition::FindProfile(std::string_view computer) cons
     return nullptr;
 }
 
-MachineProfile LoadComputerProfile(const LabLayout& layout, const platform::lab::LabNetwork& network, const platform::lab::ComputerDef& computer) {
-    MachineProfile profile = LoadMachineProfile(layout.MachineFile(computer.name), computer.name, computer.domain);
+MachineProfile LoadComputerProfile(const LabLayout& layout, const platform::lab::LabNetwork& network,
+                                   const platform::lab::ComputerDef& computer) {
+    MachineProfile profile =
+        LoadMachineProfile(layout.MachineFile(computer.name), computer.name, computer.domain);
     for (const AdapterDef& adapter : profile.adapters) {
         if (!adapter.segment.empty() && network.FindSegment(adapter.segment) == nullptr) {
-            throw platform::lab::LabFileError(profile.file, adapter.line, "adapter \"" + adapter.name + "\".segment",
-                               "expected the name of a [[segment]] of " + network.file + ", found \"" +
-                                   adapter.segment + "\"");
+            throw platform::lab::LabFileError(profile.file, adapter.line,
+                                              "adapter \"" + adapter.name + "\".segment",
+                                              "expected the name of a [[segment]] of " + network.file +
+                                                  ", found \"" + adapter.segment + "\"");
         }
     }
     return profile;

@@ -23,6 +23,7 @@ struct LabDefinition {
 LabDefinition LoadLab(const std::filesystem::path& labFolder);
 
 // The profile of one computer of an already read name directory (what an ntnode needs).
-MachineProfile LoadComputerProfile(const LabLayout& layout, const platform::lab::LabNetwork& network, const platform::lab::ComputerDef& computer);
+MachineProfile LoadComputerProfile(const LabLayout& layout, const platform::lab::LabNetwork& network,
+                                   const platform::lab::ComputerDef& computer);
 
 } // namespace ntsim::lab

@@ -12,14 +12,22 @@ LabLayout::LabLayout(std::filesystem::path labFolder) {
     m_folder = error ? std::filesystem::absolute(labFolder).lexically_normal() : canonical;
 }
 
-std::filesystem::path LabLayout::NetworkFile() const { return m_folder / "network.toml"; }
-std::filesystem::path LabLayout::FabricFolder() const { return m_folder / "fabric"; }
+std::filesystem::path LabLayout::NetworkFile() const {
+    return m_folder / "network.toml";
+}
+std::filesystem::path LabLayout::FabricFolder() const {
+    return m_folder / "fabric";
+}
 std::filesystem::path LabLayout::MachineFile(const std::string& computer) const {
     return m_folder / computer / "machine.toml";
 }
 
-std::filesystem::path LabLayout::StateFolder() const { return m_folder / "state"; }
-std::filesystem::path LabLayout::ComputerState(const std::string& computer) const { return StateFolder() / computer; }
+std::filesystem::path LabLayout::StateFolder() const {
+    return m_folder / "state";
+}
+std::filesystem::path LabLayout::ComputerState(const std::string& computer) const {
+    return StateFolder() / computer;
+}
 std::filesystem::path LabLayout::DrivesFolder(const std::string& computer) const {
     return ComputerState(computer) / platform::lab::kDrivesFolder;
 }

@@ -24,10 +24,10 @@ public:
     std::filesystem::path RegistryFile(const std::string& computer) const;
     std::filesystem::path SharesFile(const std::string& computer) const;
     std::filesystem::path EventLogFile(const std::string& computer) const;
-    std::filesystem::path NodePidFile(const std::string& computer) const; // ntnode's own process
-    std::filesystem::path NodeLogFile(const std::string& computer) const; // ntnode's output
+    std::filesystem::path NodePidFile(const std::string& computer) const;     // ntnode's own process
+    std::filesystem::path NodeLogFile(const std::string& computer) const;     // ntnode's output
     std::filesystem::path ProcessesFolder(const std::string& computer) const; // processes it started
-    std::filesystem::path FaultsFolder(const std::string& computer) const;   // one-time failures
+    std::filesystem::path FaultsFolder(const std::string& computer) const;    // one-time failures
 
 private:
     std::filesystem::path m_folder; // absolute and normalised

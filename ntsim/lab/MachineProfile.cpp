@@ -1,8 +1,8 @@
 #include "ntsim/lab/MachineProfile.h"
 
-#include "platform/text/AsciiCase.h"
-#include "platform/registry/Registry.h"
 #include "platform/lab/TableReader.h"
+#include "platform/registry/Registry.h"
+#include "platform/text/AsciiCase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -91,7 +91,8 @@ bool IsValidIpv4(const std::string& text) {
         }
         unsigned value = 0;
         auto [ptr, error] = std::from_chars(text.data() + start, text.data() + end, value);
-        if (error != std::errc() || ptr != text.data() + end || end == start || end - start > 3 || value > 255) {
+        if (error != std::errc() || ptr != text.data() + end || end == start || end - start > 3 ||
+            value > 255) {
             return false;
         }
         ++parts;
@@ -118,7 +119,8 @@ std::string OptionalIpv4(TableReader& reader, std::string_view key) {
 
 // "X:\..." with X a letter; the letter, upper case, or 0.
 char DriveLetterOf(const std::string& path) {
-    if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && path[2] == '\\') {
+    if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+        path[2] == '\\') {
         return platform::FoldCase(path[0]);
     }
     return 0;
@@ -141,17 +143,19 @@ void ReadOs(TableReader& reader, OsDef& os) {
         os.majorVersion = major;
         os.minorVersion = minor;
     }
-    os.buildNumber = static_cast<DWORD>(reader.OptionalInteger("build", 0, 0xFFFFFFFF).value_or(os.buildNumber));
+    os.buildNumber =
+        static_cast<DWORD>(reader.OptionalInteger("build", 0, 0xFFFFFFFF).value_or(os.buildNumber));
     os.servicePack = reader.OptionalString("service_pack").value_or(os.servicePack);
-    os.productType = reader.OptionalChoice<ProductType>(
-                               "product_type", {{"WinNT", ProductType::WinNt},
-                                                {"ServerNT", ProductType::ServerNt},
-                                                {"LanmanNT", ProductType::LanmanNt}})
+    os.productType = reader
+                         .OptionalChoice<ProductType>("product_type", {{"WinNT", ProductType::WinNt},
+                                                                       {"ServerNT", ProductType::ServerNt},
+                                                                       {"LanmanNT", ProductType::LanmanNt}})
                          .value_or(os.productType);
     os.productSuite = reader.OptionalStringArray("product_suite");
     os.systemRoot = reader.OptionalString("system_root").value_or(os.systemRoot);
     if (DriveLetterOf(os.systemRoot) == 0 || os.systemRoot.size() < 4 || os.systemRoot.back() == '\\') {
-        reader.FailAt("system_root", "expected a folder path such as \"C:\\\\WINNT\", found \"" + os.systemRoot + "\"");
+        reader.FailAt("system_root",
+                      "expected a folder path such as \"C:\\\\WINNT\", found \"" + os.systemRoot + "\"");
     }
     reader.Finish();
 }
@@ -177,15 +181,17 @@ DriveDef ReadDrive(TableReader& reader) {
     std::string letter = reader.RequireString("letter");
     if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0])) ||
         platform::FoldCase(letter[0]) == 'Z') {
-        reader.FailAt("letter", "expected one drive letter from A to Y (Z is the host file system), found \"" +
-                                    letter + "\"");
+        reader.FailAt("letter",
+                      "expected one drive letter from A to Y (Z is the host file system), found \"" + letter +
+                          "\"");
     }
     drive.letter = platform::FoldCase(letter[0]);
-    drive.type = reader.OptionalChoice<DriveType>("type", {{"fixed", DriveType::Fixed},
-                                                           {"removable", DriveType::Removable},
-                                                           {"cdrom", DriveType::CdRom},
-                                                           {"remote", DriveType::Remote},
-                                                           {"ramdisk", DriveType::RamDisk}})
+    drive.type = reader
+                     .OptionalChoice<DriveType>("type", {{"fixed", DriveType::Fixed},
+                                                         {"removable", DriveType::Removable},
+                                                         {"cdrom", DriveType::CdRom},
+                                                         {"remote", DriveType::Remote},
+                                                         {"ramdisk", DriveType::RamDisk}})
                      .value_or(DriveType::Fixed);
     drive.fileSystem = reader.OptionalString("file_system").value_or("NTFS");
     drive.label = reader.OptionalString("label").value_or("");
@@ -199,8 +205,9 @@ void ReadService(TableReader& reader, std::vector<ServiceDef>& services) {
     if (name.empty() || name.size() > 256 || name.find_first_of("/\\") != std::string::npos) {
         reader.FailAt("name", "expected a service name of 1 to 256 characters without slashes");
     }
-    auto existing = std::find_if(services.begin(), services.end(),
-                                 [&](const ServiceDef& s) { return platform::EqualsIgnoreCase(s.name, name); });
+    auto existing = std::find_if(services.begin(), services.end(), [&](const ServiceDef& s) {
+        return platform::EqualsIgnoreCase(s.name, name);
+    });
     ServiceDef service;
     if (existing != services.end()) {
         service = *existing;
@@ -212,19 +219,22 @@ void ReadService(TableReader& reader, std::vector<ServiceDef>& services) {
         service.state = ServiceState::Stopped;
     }
     service.displayName = reader.OptionalString("display_name").value_or(service.displayName);
-    service.type = reader.OptionalChoice<DWORD>("type", {{"kernel_driver", 0x1},
-                                                         {"file_system_driver", 0x2},
-                                                         {"own_process", kOwnProcess},
-                                                         {"share_process", kShareProcess}})
+    service.type = reader
+                       .OptionalChoice<DWORD>("type", {{"kernel_driver", 0x1},
+                                                       {"file_system_driver", 0x2},
+                                                       {"own_process", kOwnProcess},
+                                                       {"share_process", kShareProcess}})
                        .value_or(service.type);
-    service.start = reader.OptionalChoice<ServiceStart>("start", {{"boot", ServiceStart::Boot},
-                                                                  {"system", ServiceStart::System},
-                                                                  {"auto", ServiceStart::Auto},
-                                                                  {"demand", ServiceStart::Demand},
-                                                                  {"disabled", ServiceStart::Disabled}})
+    service.start = reader
+                        .OptionalChoice<ServiceStart>("start", {{"boot", ServiceStart::Boot},
+                                                                {"system", ServiceStart::System},
+                                                                {"auto", ServiceStart::Auto},
+                                                                {"demand", ServiceStart::Demand},
+                                                                {"disabled", ServiceStart::Disabled}})
                         .value_or(service.start);
-    service.state = reader.OptionalChoice<ServiceState>("state", {{"running", ServiceState::Running},
-                                                                  {"stopped", ServiceState::Stopped}})
+    service.state = reader
+                        .OptionalChoice<ServiceState>(
+                            "state", {{"running", ServiceState::Running}, {"stopped", ServiceState::Stopped}})
                         .value_or(service.state);
     service.binaryPath = reader.OptionalString("binary_path").value_or(service.binaryPath);
     if (reader.OptionalNode("dependencies") != nullptr) {
@@ -250,12 +260,13 @@ RegistryValueDef ReadRegistryValue(TableReader& reader) {
     if (value.name.size() > kMaxValueNameLength) {
         reader.FailAt("name", "expected at most " + std::to_string(kMaxValueNameLength) + " characters");
     }
-    value.type = reader.OptionalChoice<DWORD>("type", {{"REG_SZ", REG_SZ},
-                                                       {"REG_EXPAND_SZ", REG_EXPAND_SZ},
-                                                       {"REG_MULTI_SZ", REG_MULTI_SZ},
-                                                       {"REG_DWORD", REG_DWORD},
-                                                       {"REG_BINARY", REG_BINARY},
-                                                       {"REG_NONE", REG_NONE}})
+    value.type = reader
+                     .OptionalChoice<DWORD>("type", {{"REG_SZ", REG_SZ},
+                                                     {"REG_EXPAND_SZ", REG_EXPAND_SZ},
+                                                     {"REG_MULTI_SZ", REG_MULTI_SZ},
+                                                     {"REG_DWORD", REG_DWORD},
+                                                     {"REG_BINARY", REG_BINARY},
+                                                     {"REG_NONE", REG_NONE}})
                      .value_or(REG_SZ);
     std::optional<std::string> raw = reader.OptionalString("raw");
     const toml::node* given = reader.OptionalNode("value");
@@ -275,7 +286,8 @@ RegistryValueDef ReadRegistryValue(TableReader& reader) {
             break;
         case REG_MULTI_SZ:
             value.strings = reader.OptionalStringArray("value");
-            if (std::any_of(value.strings.begin(), value.strings.end(), [](const std::string& s) { return s.empty(); })) {
+            if (std::any_of(value.strings.begin(), value.strings.end(),
+                            [](const std::string& s) { return s.empty(); })) {
                 reader.FailAt("value", "expected non-empty strings (an empty string ends a REG_MULTI_SZ)");
             }
             break;
@@ -294,17 +306,20 @@ RegistryValueDef ReadRegistryValue(TableReader& reader) {
 ShareDef ReadShare(TableReader& reader) {
     ShareDef share;
     share.name = reader.RequireString("name");
-    if (share.name.empty() || share.name.size() > 80 || share.name.find_first_of("\\/:*?\"<>|") != std::string::npos) {
+    if (share.name.empty() || share.name.size() > 80 ||
+        share.name.find_first_of("\\/:*?\"<>|") != std::string::npos) {
         reader.FailAt("name", "expected a share name of 1 to 80 characters without \\ / : * ? \" < > |");
     }
-    share.type = reader.OptionalChoice<DWORD>("type", {{"disk", 0}, {"printer", 1}, {"device", 2}, {"ipc", 3}})
-                     .value_or(0);
+    share.type =
+        reader.OptionalChoice<DWORD>("type", {{"disk", 0}, {"printer", 1}, {"device", 2}, {"ipc", 3}})
+            .value_or(0);
     if (reader.OptionalBool("special").value_or(false)) {
         share.type |= kStypeSpecial;
     }
     share.path = reader.OptionalString("path").value_or("");
     if ((share.type & 0xFF) == 0 && DriveLetterOf(share.path + "\\") == 0) {
-        reader.FailAt("path", "expected a folder of the computer such as \"C:\\\\DATA\", found \"" + share.path + "\"");
+        reader.FailAt("path", "expected a folder of the computer such as \"C:\\\\DATA\", found \"" +
+                                  share.path + "\"");
     }
     share.remark = reader.OptionalString("remark").value_or("");
     share.permissions = static_cast<DWORD>(reader.OptionalInteger("permissions", 0, 0xFFFFFFFF).value_or(0));
@@ -358,29 +373,39 @@ std::vector<ServiceDef> BuiltInServices() {
 }
 
 const std::vector<std::string>& ReservedProfileTables() {
-    static const std::vector<std::string> names = {"machine", "pci", "bridge", "slot", "rom", "eisa",
-                                                   "storage_port", "cluster", "health"};
+    static const std::vector<std::string> names = {"machine", "pci",          "bridge",  "slot",  "rom",
+                                                   "eisa",    "storage_port", "cluster", "health"};
     return names;
 }
 
-const char* ServiceStateWord(ServiceState state) { return state == ServiceState::Running ? "running" : "stopped"; }
+const char* ServiceStateWord(ServiceState state) {
+    return state == ServiceState::Running ? "running" : "stopped";
+}
 
 const char* ServiceStartWord(ServiceStart start) {
     switch (start) {
-    case ServiceStart::Boot: return "boot";
-    case ServiceStart::System: return "system";
-    case ServiceStart::Auto: return "auto";
-    case ServiceStart::Demand: return "demand";
-    case ServiceStart::Disabled: return "disabled";
+    case ServiceStart::Boot:
+        return "boot";
+    case ServiceStart::System:
+        return "system";
+    case ServiceStart::Auto:
+        return "auto";
+    case ServiceStart::Demand:
+        return "demand";
+    case ServiceStart::Disabled:
+        return "disabled";
     }
     return "demand";
 }
 
 const char* ProductTypeWord(ProductType type) {
     switch (type) {
-    case ProductType::WinNt: return "WinNT";
-    case ProductType::ServerNt: return "ServerNT";
-    case ProductType::LanmanNt: return "LanmanNT";
+    case ProductType::WinNt:
+        return "WinNT";
+    case ProductType::ServerNt:
+        return "ServerNT";
+    case ProductType::LanmanNt:
+        return "LanmanNT";
     }
     return "ServerNT";
 }

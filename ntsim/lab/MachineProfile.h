@@ -21,23 +21,23 @@ struct OsDef {
     DWORD buildNumber = 1381;
     std::string servicePack = "Service Pack 6"; // CSDVersion; "" for none
     ProductType productType = ProductType::ServerNt;
-    std::vector<std::string> productSuite;      // e.g. "Enterprise"
+    std::vector<std::string> productSuite; // e.g. "Enterprise"
     std::string systemRoot = "C:\\WINNT";
 };
 
 struct MembershipDef {
-    std::string name;      // domain or workgroup name; "" for none
+    std::string name;       // domain or workgroup name; "" for none
     bool workgroup = false; // true: a workgroup, not a domain
 };
 
 enum class DriveType { Fixed, Removable, CdRom, Remote, RamDisk };
 
 struct DriveDef {
-    char letter = 'C';         // upper case, not the host drive Z
+    char letter = 'C'; // upper case, not the host drive Z
     DriveType type = DriveType::Fixed;
     std::string fileSystem = "NTFS";
     std::string label;
-    std::string fabricDisk;    // the shared disk behind it ("" for a local drive)
+    std::string fabricDisk; // the shared disk behind it ("" for a local drive)
 };
 
 enum class ServiceState { Stopped, Running };
@@ -49,15 +49,15 @@ struct ServiceDef {
     DWORD type = 0x10; // SERVICE_WIN32_OWN_PROCESS; 0x1 kernel driver, 0x20 shared process
     ServiceStart start = ServiceStart::Auto;
     ServiceState state = ServiceState::Running;
-    std::string binaryPath;                // NT path; "" for a built-in service without a program
+    std::string binaryPath; // NT path; "" for a built-in service without a program
     std::vector<std::string> dependencies;
 };
 
 // A registry value as the profile states it; the computer turns it into the value's bytes.
 struct RegistryValueDef {
-    std::string key;  // under HKEY_LOCAL_MACHINE, e.g. "SYSTEM\CurrentControlSet\Control"
-    std::string name; // "" for the default value
-    DWORD type = 1;   // REG_SZ
+    std::string key;                  // under HKEY_LOCAL_MACHINE, e.g. "SYSTEM\CurrentControlSet\Control"
+    std::string name;                 // "" for the default value
+    DWORD type = 1;                   // REG_SZ
     std::string text;                 // REG_SZ, REG_EXPAND_SZ
     std::vector<std::string> strings; // REG_MULTI_SZ
     DWORD number = 0;                 // REG_DWORD
@@ -68,7 +68,7 @@ struct RegistryValueDef {
 
 struct ShareDef {
     std::string name;
-    DWORD type = 0; // STYPE_DISKTREE; STYPE_SPECIAL (0x80000000) for a hidden administrative share
+    DWORD type = 0;   // STYPE_DISKTREE; STYPE_SPECIAL (0x80000000) for a hidden administrative share
     std::string path; // NT path on the computer
     std::string remark;
     DWORD permissions = 0;
@@ -99,10 +99,10 @@ struct MachineProfile {
     std::string computer; // the computer it belongs to
     OsDef os;
     MembershipDef membership;
-    std::vector<DriveDef> drives;      // never empty: C is there by default
-    std::vector<ServiceDef> services;  // the built-in services, changed and extended by the file
+    std::vector<DriveDef> drives;     // never empty: C is there by default
+    std::vector<ServiceDef> services; // the built-in services, changed and extended by the file
     std::vector<RegistryValueDef> registry;
-    std::vector<ShareDef> shares;      // beyond the default administrative shares
+    std::vector<ShareDef> shares; // beyond the default administrative shares
     std::vector<AdapterDef> adapters;
 
     const DriveDef* FindDrive(char letter) const;

@@ -4,9 +4,9 @@
 #include "ntsim/node/eventlog/EventLogStore.h"
 #include "ntsim/ntlab/LabCommand.h"
 #include "platform/eventlog/EventLog.h"
-#include "platform/text/Utf16.h"
 #include "platform/lab/LabFileError.h"
 #include "platform/lab/LabNetwork.h"
+#include "platform/text/Utf16.h"
 
 #include <cstdio>
 #include <ctime>
@@ -16,12 +16,18 @@ namespace {
 
 const char* TypeWord(WORD type) {
     switch (type) {
-    case EVENTLOG_ERROR_TYPE: return "error";
-    case EVENTLOG_WARNING_TYPE: return "warning";
-    case EVENTLOG_INFORMATION_TYPE: return "information";
-    case EVENTLOG_AUDIT_SUCCESS: return "audit success";
-    case EVENTLOG_AUDIT_FAILURE: return "audit failure";
-    default: return "success";
+    case EVENTLOG_ERROR_TYPE:
+        return "error";
+    case EVENTLOG_WARNING_TYPE:
+        return "warning";
+    case EVENTLOG_INFORMATION_TYPE:
+        return "information";
+    case EVENTLOG_AUDIT_SUCCESS:
+        return "audit success";
+    case EVENTLOG_AUDIT_FAILURE:
+        return "audit failure";
+    default:
+        return "success";
     }
 }
 
@@ -48,10 +54,12 @@ int EventsCommand(LabInvocation& invocation) {
         return kBadInput;
     }
     try {
-        for (const node::EventRecord& event : node::EventLogStore::ReadAll(layout.EventLogFile(computer->name))) {
-            std::printf("%u %s UTC %s %s %s category %u id %u", event.recordNumber, TimeText(event.timeWritten).c_str(),
-                        event.log.c_str(), TypeWord(event.type), platform::ToUtf8(event.source).c_str(),
-                        static_cast<unsigned>(event.category), event.eventId);
+        for (const node::EventRecord& event :
+             node::EventLogStore::ReadAll(layout.EventLogFile(computer->name))) {
+            std::printf("%u %s UTC %s %s %s category %u id %u", event.recordNumber,
+                        TimeText(event.timeWritten).c_str(), event.log.c_str(), TypeWord(event.type),
+                        platform::ToUtf8(event.source).c_str(), static_cast<unsigned>(event.category),
+                        event.eventId);
             if (!event.user.empty()) {
                 std::printf(" user %s", event.user.c_str());
             }

@@ -21,7 +21,8 @@ int InjectCommand(LabInvocation& invocation) {
         }
     }
     if (arguments.size() != 3 || error == 0) {
-        std::fprintf(stderr, "usage: ntlab inject NODE OPERATION ERROR   (ERROR: a non-zero Win32 error number)\n");
+        std::fprintf(stderr,
+                     "usage: ntlab inject NODE OPERATION ERROR   (ERROR: a non-zero Win32 error number)\n");
         return kBadInput;
     }
     lab::LabLayout layout(invocation.LabFolder());

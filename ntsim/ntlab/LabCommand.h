@@ -27,8 +27,8 @@ struct LabInvocation {
 
 // The lab's name directory and its computer `name`; false, with the reason written, when the
 // lab's files are bad or it has no such computer.
-bool FindLabComputer(const lab::LabLayout& layout, const std::string& name, platform::lab::LabNetwork& network,
-                     const platform::lab::ComputerDef*& computer);
+bool FindLabComputer(const lab::LabLayout& layout, const std::string& name,
+                     platform::lab::LabNetwork& network, const platform::lab::ComputerDef*& computer);
 
 using CommandFunction = int (*)(LabInvocation& invocation);
 

@@ -48,8 +48,8 @@ bool LabInvocation::TakeOnlyLabArgument(const char* usage) {
     return true;
 }
 
-bool FindLabComputer(const lab::LabLayout& layout, const std::string& name, platform::lab::LabNetwork& network,
-                     const platform::lab::ComputerDef*& computer) {
+bool FindLabComputer(const lab::LabLayout& layout, const std::string& name,
+                     platform::lab::LabNetwork& network, const platform::lab::ComputerDef*& computer) {
     try {
         network = platform::lab::LoadLabNetwork(layout.NetworkFile());
     } catch (const platform::lab::LabFileError& error) {

@@ -35,8 +35,8 @@ std::optional<node::ProcessRecord> RunningNode(const lab::LabLayout& layout, con
     return std::nullopt;
 }
 
-pid_t LaunchNode(const lab::LabLayout& layout, const std::string& computer, const std::optional<std::string>& timeScale,
-                 std::string& message) {
+pid_t LaunchNode(const lab::LabLayout& layout, const std::string& computer,
+                 const std::optional<std::string>& timeScale, std::string& message) {
     std::error_code error;
     fs::create_directories(layout.ComputerState(computer), error);
     std::string program = NodeProgram().string();
@@ -60,7 +60,8 @@ pid_t LaunchNode(const lab::LabLayout& layout, const std::string& computer, cons
         if (timeScale) {
             ::setenv(platform::lab::kTimeScaleVariable, timeScale->c_str(), 1);
         }
-        ::execl(program.c_str(), program.c_str(), labFolder.c_str(), computer.c_str(), static_cast<char*>(nullptr));
+        ::execl(program.c_str(), program.c_str(), labFolder.c_str(), computer.c_str(),
+                static_cast<char*>(nullptr));
         std::fprintf(stderr, "ntlab: cannot run %s: %s\n", program.c_str(), std::strerror(errno));
         ::_exit(127);
     }

@@ -17,8 +17,8 @@ std::optional<node::ProcessRecord> RunningNode(const lab::LabLayout& layout, con
 
 // Starts `computer`'s ntnode (VTARN_TIME_SCALE set to `timeScale` when given); its process id,
 // or -1 with `message` set.
-pid_t LaunchNode(const lab::LabLayout& layout, const std::string& computer, const std::optional<std::string>& timeScale,
-                 std::string& message);
+pid_t LaunchNode(const lab::LabLayout& layout, const std::string& computer,
+                 const std::optional<std::string>& timeScale, std::string& message);
 
 // True once the ntnode answers; false when the process `pid` ended first or gave no answer in
 // time (`message` says which).

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace ntsim::ntlab {
 namespace {
@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 std::vector<std::string> ComputersOf(const lab::LabLayout& layout) {
     std::vector<std::string> names;
     try {
-        for (const platform::lab::ComputerDef& computer : platform::lab::LoadLabNetwork(layout.NetworkFile()).computers) {
+        for (const platform::lab::ComputerDef& computer :
+             platform::lab::LoadLabNetwork(layout.NetworkFile()).computers) {
             names.push_back(computer.name);
         }
         return names;
@@ -36,7 +37,9 @@ std::vector<std::string> ComputersOf(const lab::LabLayout& layout) {
     return names;
 }
 
-std::string Address(const platform::lab::ComputerDef& computer) { return computer.host + ":" + std::to_string(computer.port); }
+std::string Address(const platform::lab::ComputerDef& computer) {
+    return computer.host + ":" + std::to_string(computer.port);
+}
 
 // Held while one ntlab starts, stops or resets a lab, so that two of them at once (two shells,
 // two test programs) take turns instead of stopping each other's computers.
@@ -82,8 +85,8 @@ int StartCommand(LabInvocation& invocation) {
     std::string failure;
     for (const platform::lab::ComputerDef& computer : definition.network.computers) {
         if (std::optional<node::ProcessRecord> running = RunningNode(layout, computer.name)) {
-            std::printf("  %-15s %-21s already up (process %d)\n", computer.name.c_str(), Address(computer).c_str(),
-                        static_cast<int>(running->pid));
+            std::printf("  %-15s %-21s already up (process %d)\n", computer.name.c_str(),
+                        Address(computer).c_str(), static_cast<int>(running->pid));
             continue;
         }
         pid_t pid = LaunchNode(layout, computer.name, invocation.timeScale, failure);

@@ -3,11 +3,11 @@
 // that it meets the same refusals the console meets. Output in the layout of the system's own
 // sc command; a failure prints its operation and error number and exits with 1.
 #include "ntsim/ntlab/LabCommand.h"
-#include "platform/win32/ErrorText.h"
 #include "platform/lab/LabEnvironment.h"
-#include "platform/win32/LastError.h"
 #include "platform/services/Service.h"
 #include "platform/text/Utf16.h"
+#include "platform/win32/ErrorText.h"
+#include "platform/win32/LastError.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,31 +17,44 @@ namespace {
 
 const char* StateName(DWORD state) {
     switch (state) {
-    case SERVICE_STOPPED: return "STOPPED";
-    case SERVICE_START_PENDING: return "START_PENDING";
-    case SERVICE_STOP_PENDING: return "STOP_PENDING";
-    case SERVICE_RUNNING: return "RUNNING";
-    case SERVICE_CONTINUE_PENDING: return "CONTINUE_PENDING";
-    case SERVICE_PAUSE_PENDING: return "PAUSE_PENDING";
-    case SERVICE_PAUSED: return "PAUSED";
+    case SERVICE_STOPPED:
+        return "STOPPED";
+    case SERVICE_START_PENDING:
+        return "START_PENDING";
+    case SERVICE_STOP_PENDING:
+        return "STOP_PENDING";
+    case SERVICE_RUNNING:
+        return "RUNNING";
+    case SERVICE_CONTINUE_PENDING:
+        return "CONTINUE_PENDING";
+    case SERVICE_PAUSE_PENDING:
+        return "PAUSE_PENDING";
+    case SERVICE_PAUSED:
+        return "PAUSED";
     }
     return "UNKNOWN";
 }
 
 const char* TypeName(DWORD type) {
     switch (type & ~SERVICE_INTERACTIVE_PROCESS) {
-    case SERVICE_KERNEL_DRIVER: return "KERNEL_DRIVER";
-    case SERVICE_FILE_SYSTEM_DRIVER: return "FILE_SYSTEM_DRIVER";
-    case SERVICE_WIN32_OWN_PROCESS: return "WIN32_OWN_PROCESS";
-    case SERVICE_WIN32_SHARE_PROCESS: return "WIN32_SHARE_PROCESS";
+    case SERVICE_KERNEL_DRIVER:
+        return "KERNEL_DRIVER";
+    case SERVICE_FILE_SYSTEM_DRIVER:
+        return "FILE_SYSTEM_DRIVER";
+    case SERVICE_WIN32_OWN_PROCESS:
+        return "WIN32_OWN_PROCESS";
+    case SERVICE_WIN32_SHARE_PROCESS:
+        return "WIN32_SHARE_PROCESS";
     }
     return "UNKNOWN";
 }
 
 void PrintStatus(const std::string& name, const SERVICE_STATUS& status) {
     std::printf("\nSERVICE_NAME: %s\n", name.c_str());
-    std::printf("        TYPE               : %x  %s\n", status.dwServiceType, TypeName(status.dwServiceType));
-    std::printf("        STATE              : %u  %s\n", status.dwCurrentState, StateName(status.dwCurrentState));
+    std::printf("        TYPE               : %x  %s\n", status.dwServiceType,
+                TypeName(status.dwServiceType));
+    std::printf("        STATE              : %u  %s\n", status.dwCurrentState,
+                StateName(status.dwCurrentState));
     std::printf("        WIN32_EXIT_CODE    : %u  (0x%x)\n", status.dwWin32ExitCode, status.dwWin32ExitCode);
     std::printf("        SERVICE_EXIT_CODE  : %u  (0x%x)\n", status.dwServiceSpecificExitCode,
                 status.dwServiceSpecificExitCode);
@@ -76,7 +89,8 @@ struct Handles {
 
 int ScCommand(LabInvocation& invocation) {
     const std::vector<std::string>& arguments = invocation.arguments;
-    if (arguments.size() < 3 || (arguments[1] != "query" && arguments[1] != "start" && arguments[1] != "stop") ||
+    if (arguments.size() < 3 ||
+        (arguments[1] != "query" && arguments[1] != "start" && arguments[1] != "stop") ||
         (arguments[1] != "start" && arguments.size() != 3)) {
         std::fprintf(stderr, "usage: ntlab sc NODE query|start|stop NAME [ARGS...]\n");
         return kBadInput;
@@ -94,7 +108,9 @@ int ScCommand(LabInvocation& invocation) {
     if (handles.manager == nullptr) {
         return Failed("OpenSCManager");
     }
-    DWORD serviceAccess = SERVICE_QUERY_STATUS | (action == "start" ? SERVICE_START : action == "stop" ? SERVICE_STOP : 0);
+    DWORD serviceAccess = SERVICE_QUERY_STATUS | (action == "start"  ? SERVICE_START
+                                                  : action == "stop" ? SERVICE_STOP
+                                                                     : 0);
     handles.service = OpenServiceW(handles.manager, name.c_str(), serviceAccess);
     if (handles.service == nullptr) {
         return Failed("OpenService");

@@ -14,9 +14,13 @@
 namespace ntsim::ntlab {
 namespace {
 
-std::string Text(const toml::table& table, std::string_view key) { return table[key].value_or(std::string()); }
+std::string Text(const toml::table& table, std::string_view key) {
+    return table[key].value_or(std::string());
+}
 
-std::int64_t Number(const toml::table& table, std::string_view key) { return table[key].value_or(std::int64_t{0}); }
+std::int64_t Number(const toml::table& table, std::string_view key) {
+    return table[key].value_or(std::int64_t{0});
+}
 
 // One line a list entry, in the words of the section it belongs to.
 std::string DescribeEntry(std::string_view section, const toml::table& entry) {

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
             } else if (IsTimeScale(value)) {
                 invocation.timeScale = value;
             } else {
-                std::fprintf(stderr, "ntlab: --time-scale wants a positive number, not \"%s\"\n", value.c_str());
+                std::fprintf(stderr, "ntlab: --time-scale wants a positive number, not \"%s\"\n",
+                             value.c_str());
                 return ntsim::ntlab::kBadInput;
             }
         } else if (argument == "help" || argument == "--help" || argument == "-h") {

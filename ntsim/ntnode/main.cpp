@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
         computerName = def->name;
         lab::MachineProfile profile = lab::LoadComputerProfile(layout, network, *def);
         std::optional<node::ProcessRecord> running = [&]() -> std::optional<node::ProcessRecord> {
-            std::optional<node::ProcessRecord> record = node::ReadProcessRecord(layout.NodePidFile(computerName));
+            std::optional<node::ProcessRecord> record =
+                node::ReadProcessRecord(layout.NodePidFile(computerName));
             return record && node::IsRunning(*record) && record->pid != ::getpid() ? record : std::nullopt;
         }();
         if (running) {

@@ -29,7 +29,9 @@ const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady
 
 } // namespace
 
-double TimeScale() { return ScaleSetting().load(); }
+double TimeScale() {
+    return ScaleSetting().load();
+}
 
 void SetTimeScale(double factor) {
     if (factor > 0.0) {
@@ -52,9 +54,12 @@ std::chrono::steady_clock::time_point DeadlineAfter(DWORD milliseconds) {
 
 } // namespace platform
 
-void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(platform::ScaledDuration(milliseconds)); }
+void Sleep(DWORD milliseconds) {
+    std::this_thread::sleep_for(platform::ScaledDuration(milliseconds));
+}
 
 DWORD GetTickCount() {
-    std::chrono::duration<double, std::milli> real = std::chrono::steady_clock::now() - platform::g_processStart;
+    std::chrono::duration<double, std::milli> real =
+        std::chrono::steady_clock::now() - platform::g_processStart;
     return static_cast<DWORD>(static_cast<std::uint64_t>(real.count() / platform::TimeScale()));
 }

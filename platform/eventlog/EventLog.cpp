@@ -1,10 +1,10 @@
 #include "platform/eventlog/EventLog.h"
 
 #include "platform/eventlog/EventWire.h"
-#include "platform/win32/LastError.h"
-#include "platform/lab/NodeConnection.h"
 #include "platform/files/internal/ObjectTable.h"
+#include "platform/lab/NodeConnection.h"
 #include "platform/text/Utf16.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
 
 namespace {
@@ -22,7 +22,8 @@ platform::ObjectTable<EventSource>& Sources() {
 }
 
 const RPC_CLIENT_INTERFACE& EventLogInterface() {
-    static const RPC_CLIENT_INTERFACE clientInterface = platform::lab::ClientInterface(eventwire::kInterfaceId);
+    static const RPC_CLIENT_INTERFACE clientInterface =
+        platform::lab::ClientInterface(eventwire::kInterfaceId);
     return clientInterface;
 }
 
@@ -44,8 +45,8 @@ HANDLE RegisterEventSourceW(LPCWSTR uncServerName, LPCWSTR sourceName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    auto opened = std::make_shared<EventSource>(EventSource{std::u16string(platform::WideView(uncServerName)),
-                                                            std::u16string(source)});
+    auto opened = std::make_shared<EventSource>(
+        EventSource{std::u16string(platform::WideView(uncServerName)), std::u16string(source)});
     eventwire::OpenRequest request;
     request.source = opened->source;
     DWORD status = CallEventLog(opened->computer, eventwire::kOpen, request);
@@ -56,15 +57,15 @@ HANDLE RegisterEventSourceW(LPCWSTR uncServerName, LPCWSTR sourceName) {
     return Sources().Insert(std::move(opened));
 }
 
-BOOL ReportEventW(HANDLE eventLog, WORD type, WORD category, DWORD eventId, PSID, WORD numStrings, DWORD dataSize,
-                  LPCWSTR* strings, LPVOID rawData) {
+BOOL ReportEventW(HANDLE eventLog, WORD type, WORD category, DWORD eventId, PSID, WORD numStrings,
+                  DWORD dataSize, LPCWSTR* strings, LPVOID rawData) {
     std::shared_ptr<EventSource> source = Sources().Find(eventLog);
     if (!source) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if ((numStrings > 0 && strings == nullptr) || numStrings > kMaxEventStrings || (dataSize > 0 && rawData == nullptr) ||
-        dataSize > kMaxEventDataBytes) {
+    if ((numStrings > 0 && strings == nullptr) || numStrings > kMaxEventStrings ||
+        (dataSize > 0 && rawData == nullptr) || dataSize > kMaxEventDataBytes) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

@@ -1,13 +1,13 @@
 #include "platform/files/CreateFile.h"
 
-#include "platform/win32/LastError.h"
 #include "platform/pipes/Pipe.h"
 #include "platform/pipes/PipeName.h"
 #include "platform/text/Utf16.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
 
-HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
-                   DWORD dwFlagsAndAttributes, HANDLE) {
+HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_ATTRIBUTES,
+                   DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE) {
     if (lpFileName == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;

@@ -2,8 +2,8 @@
 // CreateFileW, the one opening operation for the objects that live behind paths: named pipes
 // ("\\COMPUTER\pipe\NAME", "\\.\pipe\NAME") so far. The handle it returns works with ReadFile,
 // WriteFile, FlushFileBuffers and CloseHandle (platform/files/Handle.h).
-#include "platform/win32/AccessRights.h"
 #include "platform/files/Handle.h"
+#include "platform/win32/AccessRights.h"
 #include "platform/win32/Security.h"
 #include "platform/win32/WinTypes.h"
 

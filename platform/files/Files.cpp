@@ -1,10 +1,10 @@
 #include "platform/files/Files.h"
 
 #include "platform/files/FileWire.h"
-#include "platform/win32/LastError.h"
-#include "platform/lab/NodeConnection.h"
 #include "platform/files/NtPath.h"
+#include "platform/lab/NodeConnection.h"
 #include "platform/text/Utf16.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
 
 #include <algorithm>
@@ -21,7 +21,8 @@ using platform::NtPathParts;
 using platform::lab::NodeConnection;
 
 const RPC_CLIENT_INTERFACE& FileInterface() {
-    static const RPC_CLIENT_INTERFACE clientInterface = platform::lab::ClientInterface(filewire::kInterfaceId);
+    static const RPC_CLIENT_INTERFACE clientInterface =
+        platform::lab::ClientInterface(filewire::kInterfaceId);
     return clientInterface;
 }
 
@@ -36,7 +37,9 @@ DWORD LocalFile(std::u16string_view ntPath, NtPathParts& parts, fs::path& file) 
     return status == ERROR_INVALID_DRIVE ? ERROR_PATH_NOT_FOUND : status;
 }
 
-DWORD FromTransport(DWORD status) { return platform::lab::IsUnreachable(status) ? ERROR_BAD_NETPATH : status; }
+DWORD FromTransport(DWORD status) {
+    return platform::lab::IsUnreachable(status) ? ERROR_BAD_NETPATH : status;
+}
 
 // The server of a UNC path, with this process's proof for it.
 DWORD Connect(const NtPathParts& unc, NodeConnection& connection, platform::logon::Proof& proof) {
@@ -350,14 +353,15 @@ BOOL DeleteFileW(LPCWSTR fileName) {
         request.share = parts.share;
         request.path = parts.components;
         platform::wire::StatusReply reply;
-        status = FromTransport(
-            platform::lab::CallAsThisProcess(parts.server, FileInterface(), filewire::kDelete, request, reply));
+        status = FromTransport(platform::lab::CallAsThisProcess(parts.server, FileInterface(),
+                                                                filewire::kDelete, request, reply));
         status = status != ERROR_SUCCESS ? status : reply.status;
     } else if (status == ERROR_SUCCESS) {
         std::error_code error;
         fs::file_status found = fs::symlink_status(file, error);
         if (!fs::exists(found)) {
-            status = fs::is_directory(file.parent_path(), error) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+            status =
+                fs::is_directory(file.parent_path(), error) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
         } else if (fs::is_directory(found) || !fs::remove(file, error)) {
             status = ERROR_ACCESS_DENIED;
         }
@@ -392,4 +396,6 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
     return static_cast<DWORD>(copied);
 }
 
-UINT SetErrorMode(UINT mode) { return g_errorMode.exchange(mode); }
+UINT SetErrorMode(UINT mode) {
+    return g_errorMode.exchange(mode);
+}

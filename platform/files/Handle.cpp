@@ -51,7 +51,9 @@ DWORD KernelObject::Write(const void*, DWORD, DWORD& written) {
     return ERROR_INVALID_FUNCTION;
 }
 
-DWORD KernelObject::Flush() { return ERROR_INVALID_FUNCTION; }
+DWORD KernelObject::Flush() {
+    return ERROR_INVALID_FUNCTION;
+}
 
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
     HandleTable& table = Table();
@@ -91,7 +93,8 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
     if (!object) {
         return platform::Finish(ERROR_INVALID_HANDLE);
     }
-    if (lpOverlapped != nullptr || lpNumberOfBytesRead == nullptr || (lpBuffer == nullptr && nNumberOfBytesToRead != 0)) {
+    if (lpOverlapped != nullptr || lpNumberOfBytesRead == nullptr ||
+        (lpBuffer == nullptr && nNumberOfBytesToRead != 0)) {
         return platform::Finish(ERROR_INVALID_PARAMETER);
     }
     return platform::Finish(object->Read(lpBuffer, nNumberOfBytesToRead, *lpNumberOfBytesRead));

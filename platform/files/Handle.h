@@ -31,8 +31,7 @@ HANDLE InsertHandle(std::shared_ptr<KernelObject> object);
 // The object behind `handle`; null for a handle that is not open.
 std::shared_ptr<KernelObject> ObjectOf(HANDLE handle);
 
-template <typename T>
-std::shared_ptr<T> ObjectAs(HANDLE handle) {
+template <typename T> std::shared_ptr<T> ObjectAs(HANDLE handle) {
     return std::dynamic_pointer_cast<T>(ObjectOf(handle));
 }
 

@@ -10,14 +10,22 @@
 namespace platform {
 namespace {
 
-bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsLetter(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
 
 bool IsValidNameCharacter(char16_t c) {
     if (c < 32) {
         return false;
     }
     switch (c) {
-    case u'<': case u'>': case u':': case u'"': case u'|': case u'?': case u'*':
+    case u'<':
+    case u'>':
+    case u':':
+    case u'"':
+    case u'|':
+    case u'?':
+    case u'*':
         return false;
     default:
         return true;
@@ -172,7 +180,9 @@ DriveMap::DriveMap(std::filesystem::path computerFolder) {
     }
 }
 
-DriveMap DriveMap::ForThisProcess() { return DriveMap(lab::ComputerFolder().value_or(std::filesystem::path())); }
+DriveMap DriveMap::ForThisProcess() {
+    return DriveMap(lab::ComputerFolder().value_or(std::filesystem::path()));
+}
 
 DWORD DriveMap::DriveRoot(char16_t letter, std::filesystem::path& out) const {
     letter = FoldCase(letter);
@@ -206,8 +216,8 @@ DWORD DriveMap::ToLinux(const NtPathParts& parts, std::filesystem::path& out) co
 
 DWORD DriveMap::ResolveLocal(std::u16string_view path, NtPathParts& parts, std::filesystem::path& out) const {
     std::u16string absolute(path);
-    bool relative = !(path.size() >= 2 && IsLetter(path[0]) && path[1] == u':') && !path.starts_with(u"\\\\") &&
-                    !path.starts_with(u"//");
+    bool relative = !(path.size() >= 2 && IsLetter(path[0]) && path[1] == u':') &&
+                    !path.starts_with(u"\\\\") && !path.starts_with(u"//");
     if (relative) {
         std::error_code error;
         std::filesystem::path current = std::filesystem::current_path(error);

@@ -25,7 +25,7 @@ inline constexpr std::size_t kMaxNtPath = 32767;
 struct NtPathParts {
     enum class Kind { Drive, Unc };
     Kind kind = Kind::Drive;
-    char16_t drive = 0;   // upper-case letter, for a drive path
+    char16_t drive = 0;    // upper-case letter, for a drive path
     std::u16string server; // for a UNC path, without the backslashes
     std::u16string share;  // for a UNC path
     std::vector<std::u16string> components;

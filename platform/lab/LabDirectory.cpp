@@ -1,10 +1,10 @@
 #include "platform/lab/LabDirectory.h"
 
-#include "platform/text/AsciiCase.h"
 #include "platform/lab/LabEnvironment.h"
+#include "platform/lab/LabFileError.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
-#include "platform/lab/LabFileError.h"
 
 #include <cstdio>
 #include <mutex>

@@ -2,8 +2,8 @@
 // The lab's name directory as this process sees it: the network.toml of VTARN_LAB, which
 // computer this process runs on (VTARN_COMPUTER, else the lab's workstation), and where each
 // computer's ntnode listens. Without a lab every computer name is unknown.
-#include "platform/win32/WinTypes.h"
 #include "platform/lab/LabNetwork.h"
+#include "platform/win32/WinTypes.h"
 
 #include <memory>
 #include <string>

@@ -11,16 +11,16 @@
 
 namespace platform::lab {
 
-inline constexpr const char* kLabVariable = "VTARN_LAB";                 // the lab folder
-inline constexpr const char* kComputerVariable = "VTARN_COMPUTER";       // this process's computer
+inline constexpr const char* kLabVariable = "VTARN_LAB";                  // the lab folder
+inline constexpr const char* kComputerVariable = "VTARN_COMPUTER";        // this process's computer
 inline constexpr const char* kComputerDirVariable = "VTARN_COMPUTER_DIR"; // its state folder
-inline constexpr const char* kNodeAddressVariable = "VTARN_NTNODE";     // its ntnode, "host:port"
-inline constexpr const char* kAccountVariable = "VTARN_ACCOUNT";         // acts as this account
+inline constexpr const char* kNodeAddressVariable = "VTARN_NTNODE";       // its ntnode, "host:port"
+inline constexpr const char* kAccountVariable = "VTARN_ACCOUNT";          // acts as this account
 inline constexpr const char* kTimeScaleVariable = "VTARN_TIME_SCALE";
 
 // The parts of a computer's state folder that the computer's own processes use directly.
-inline constexpr const char* kDrivesFolder = "drives";          // drives/<letter>/ holds drive <letter>:
-inline constexpr const char* kMachineKeyFile = "machine.key";   // the computer's own logon secret
+inline constexpr const char* kDrivesFolder = "drives";        // drives/<letter>/ holds drive <letter>:
+inline constexpr const char* kMachineKeyFile = "machine.key"; // the computer's own logon secret
 
 // The value of an environment variable; nullopt when it is unset or empty.
 std::optional<std::string> EnvironmentValue(const char* name);

@@ -4,7 +4,8 @@ namespace platform::lab {
 namespace {
 
 // "file:line: field: problem", leaving out what is not known.
-std::string Compose(const std::string& file, std::size_t line, const std::string& field, const std::string& problem) {
+std::string Compose(const std::string& file, std::size_t line, const std::string& field,
+                    const std::string& problem) {
     std::string text = file;
     if (line > 0) {
         text += ":" + std::to_string(line);

@@ -1,7 +1,7 @@
 #include "platform/lab/LabNetwork.h"
 
-#include "platform/text/AsciiCase.h"
 #include "platform/lab/TableReader.h"
+#include "platform/text/AsciiCase.h"
 
 #include <algorithm>
 
@@ -10,8 +10,7 @@ namespace {
 
 constexpr const char* kDefaultProvider = "Microsoft Windows Network";
 
-template <typename T>
-const T* FindByName(const std::vector<T>& items, std::string_view name) {
+template <typename T> const T* FindByName(const std::vector<T>& items, std::string_view name) {
     for (const T& item : items) {
         if (platform::EqualsIgnoreCase(item.name, name)) {
             return &item;
@@ -29,8 +28,7 @@ void RequireUnique(const std::vector<T>& earlier, const std::string& name, Table
 }
 
 // A NetBIOS name (computers, domains), unique among `earlier`.
-template <typename T>
-std::string RequireNetBiosName(const std::vector<T>& earlier, TableReader& reader) {
+template <typename T> std::string RequireNetBiosName(const std::vector<T>& earlier, TableReader& reader) {
     std::string name = reader.RequireString("name");
     if (!IsValidComputerName(name)) {
         reader.FailAt("name", "expected 1 to 15 letters, digits, '-' or '_', found \"" + name + "\"");
@@ -52,13 +50,20 @@ bool IsValidComputerName(std::string_view name) {
         return false;
     }
     return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+               c == '_';
     });
 }
 
-const ComputerDef* LabNetwork::FindComputer(std::string_view name) const { return FindByName(computers, name); }
-const DomainDef* LabNetwork::FindDomain(std::string_view name) const { return FindByName(domains, name); }
-const SegmentDef* LabNetwork::FindSegment(std::string_view name) const { return FindByName(segments, name); }
+const ComputerDef* LabNetwork::FindComputer(std::string_view name) const {
+    return FindByName(computers, name);
+}
+const DomainDef* LabNetwork::FindDomain(std::string_view name) const {
+    return FindByName(domains, name);
+}
+const SegmentDef* LabNetwork::FindSegment(std::string_view name) const {
+    return FindByName(segments, name);
+}
 
 const AccountDef* LabNetwork::FindAccount(std::string_view name) const {
     std::size_t slash = name.find('\\');
@@ -101,7 +106,8 @@ LabNetwork LoadLabNetwork(const std::filesystem::path& file) {
         domain.name = RequireNetBiosName(network.domains, reader);
         domain.provider = reader.OptionalString("provider").value_or(network.providers.front().name);
         if (FindByName(network.providers, domain.provider) == nullptr) {
-            reader.FailAt("provider", "expected the name of a [[provider]], found \"" + domain.provider + "\"");
+            reader.FailAt("provider",
+                          "expected the name of a [[provider]], found \"" + domain.provider + "\"");
         }
         domain.comment = reader.OptionalString("comment").value_or("");
         reader.Finish();
@@ -130,8 +136,8 @@ LabNetwork LoadLabNetwork(const std::filesystem::path& file) {
         computer.port = static_cast<std::uint16_t>(reader.RequireInteger("port", 1, 65535));
         for (const ComputerDef& other : network.computers) {
             if (other.host == computer.host && other.port == computer.port) {
-                reader.FailAt("port", computer.host + ":" + std::to_string(computer.port) + " is already the address of " +
-                                          other.name);
+                reader.FailAt("port", computer.host + ":" + std::to_string(computer.port) +
+                                          " is already the address of " + other.name);
             }
         }
         computer.comment = reader.OptionalString("comment").value_or("");
@@ -158,7 +164,8 @@ LabNetwork LoadLabNetwork(const std::filesystem::path& file) {
         account.administers = reader.OptionalStringArray("administers");
         for (const std::string& name : account.administers) {
             if (network.FindComputer(name) == nullptr) {
-                reader.FailAt("administers", "expected names of [[computer]] entries, found \"" + name + "\"");
+                reader.FailAt("administers",
+                              "expected names of [[computer]] entries, found \"" + name + "\"");
             }
         }
         reader.Finish();
@@ -171,11 +178,13 @@ LabNetwork LoadLabNetwork(const std::filesystem::path& file) {
     }
     network.workstation.computer = workstation->RequireString("computer");
     if (network.FindComputer(network.workstation.computer) == nullptr) {
-        workstation->FailAt("computer", "expected the name of a [[computer]], found \"" + network.workstation.computer + "\"");
+        workstation->FailAt("computer", "expected the name of a [[computer]], found \"" +
+                                            network.workstation.computer + "\"");
     }
     network.workstation.account = workstation->RequireString("account");
     if (network.FindAccount(network.workstation.account) == nullptr) {
-        workstation->FailAt("account", "expected the name of an [[account]], found \"" + network.workstation.account + "\"");
+        workstation->FailAt("account", "expected the name of an [[account]], found \"" +
+                                           network.workstation.account + "\"");
     }
     workstation->Finish();
     root.Finish();

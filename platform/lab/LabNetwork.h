@@ -34,8 +34,8 @@ struct SegmentDef {
 };
 
 struct AccountDef {
-    std::string name;     // unique in the lab
-    std::string domain;   // the domain it belongs to ("" for none)
+    std::string name;   // unique in the lab
+    std::string domain; // the domain it belongs to ("" for none)
     std::string password;
     std::vector<std::string> administers; // computer names
 };

@@ -11,8 +11,8 @@
 //   std::array<std::uint8_t, N>  a conformant byte array of exactly N bytes
 //   std::vector<std::u16string>  a long count, then the strings
 //   a struct with Fields         its fields in order
-#include "platform/win32/WinError.h"
 #include "platform/rpc/Ndr.h"
+#include "platform/win32/WinError.h"
 
 #include <array>
 #include <cstdint>
@@ -22,11 +22,13 @@
 namespace platform::wire {
 
 // Limits every decoder applies before it keeps anything.
-inline constexpr std::size_t kMaxTextLength = 32767;     // characters of one text
-inline constexpr std::uint32_t kMaxTextCount = 4096;     // texts of one list
+inline constexpr std::size_t kMaxTextLength = 32767; // characters of one text
+inline constexpr std::uint32_t kMaxTextCount = 4096; // texts of one list
 
 template <class T, class Visitor>
-concept Described = requires(T& value, Visitor& visitor) { T::Fields(value, visitor); };
+concept Described = requires(T& value, Visitor& visitor) {
+    T::Fields(value, visitor);
+};
 
 class Encoder {
 public:
@@ -39,9 +41,10 @@ public:
         m_writer.WriteLong(static_cast<std::uint32_t>(value >> 32));
     }
     void operator()(const std::u16string& text) { m_writer.WriteString(text); }
-    void operator()(const std::vector<std::uint8_t>& bytes) { m_writer.WriteArray(std::span<const BYTE>(bytes)); }
-    template <std::size_t N>
-    void operator()(const std::array<std::uint8_t, N>& bytes) {
+    void operator()(const std::vector<std::uint8_t>& bytes) {
+        m_writer.WriteArray(std::span<const BYTE>(bytes));
+    }
+    template <std::size_t N> void operator()(const std::array<std::uint8_t, N>& bytes) {
         m_writer.WriteArray(std::span<const BYTE>(bytes));
     }
     void operator()(const std::vector<std::u16string>& texts) {
@@ -51,10 +54,8 @@ public:
         }
     }
     template <class T>
-        requires Described<const T, Encoder>
-    void operator()(const T& value) {
-        T::Fields(value, *this);
-    }
+    requires Described<const T, Encoder>
+    void operator()(const T& value) { T::Fields(value, *this); }
 
 private:
     rpc::NdrWriter m_writer;
@@ -64,7 +65,9 @@ class Decoder {
 public:
     explicit Decoder(rpc::ByteView body) : m_reader(body) {}
 
-    void operator()(std::uint32_t& value) { Read([&] { return m_reader.ReadLong(value); }); }
+    void operator()(std::uint32_t& value) {
+        Read([&] { return m_reader.ReadLong(value); });
+    }
     void operator()(bool& value) {
         std::uint32_t number = 0;
         (*this)(number);
@@ -99,8 +102,7 @@ public:
             bytes.assign(view.begin(), view.end());
         }
     }
-    template <std::size_t N>
-    void operator()(std::array<std::uint8_t, N>& bytes) {
+    template <std::size_t N> void operator()(std::array<std::uint8_t, N>& bytes) {
         rpc::ByteView view;
         Read([&] { return m_reader.ReadArray(view); });
         Check(m_status != RPC_S_OK || view.size() == N);
@@ -120,17 +122,14 @@ public:
         }
     }
     template <class T>
-        requires Described<T, Decoder>
-    void operator()(T& value) {
-        T::Fields(value, *this);
-    }
+    requires Described<T, Decoder>
+    void operator()(T& value) { T::Fields(value, *this); }
 
     // The first failure met, or the reader's verdict on what is left over.
     RPC_STATUS Finish() const { return m_status != RPC_S_OK ? m_status : m_reader.Finish(); }
 
 private:
-    template <class F>
-    void Read(F read) {
+    template <class F> void Read(F read) {
         if (m_status == RPC_S_OK) {
             m_status = read();
         }
@@ -156,8 +155,7 @@ struct StatusReply {
     static void Fields(auto& self, auto& visit) { visit(self.status); }
 };
 
-template <class Message>
-rpc::Bytes Encode(const Message& message) {
+template <class Message> rpc::Bytes Encode(const Message& message) {
     rpc::Bytes body;
     Encoder encoder(body);
     encoder(message);
@@ -165,8 +163,7 @@ rpc::Bytes Encode(const Message& message) {
 }
 
 // RPC_X_BAD_STUB_DATA (or the reader's status) for a body that does not hold exactly a Message.
-template <class Message>
-RPC_STATUS Decode(rpc::ByteView body, Message& message) {
+template <class Message> RPC_STATUS Decode(rpc::ByteView body, Message& message) {
     Decoder decoder(body);
     decoder(message);
     return decoder.Finish();
@@ -186,8 +183,8 @@ RPC_STATUS ServeCall(rpc::ByteView request, rpc::Bytes& reply, Serve&& serve) {
 
 // Client side: one call with an encoded request and a decoded reply.
 template <class Request, class Reply>
-RPC_STATUS CallProcedure(RPC_BINDING_HANDLE binding, const RPC_CLIENT_INTERFACE* clientInterface, std::uint32_t opnum,
-                         const Request& request, Reply& reply) {
+RPC_STATUS CallProcedure(RPC_BINDING_HANDLE binding, const RPC_CLIENT_INTERFACE* clientInterface,
+                         std::uint32_t opnum, const Request& request, Reply& reply) {
     rpc::Bytes replyBody;
     RPC_STATUS status = NdrClientCall(binding, clientInterface, opnum, Encode(request), replyBody);
     if (status != RPC_S_OK) {

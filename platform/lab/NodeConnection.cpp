@@ -2,9 +2,9 @@
 
 #include "platform/logon/LabIdentity.h"
 #include "platform/logon/LogonWire.h"
+#include "platform/rpc/Rpc.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
-#include "platform/rpc/Rpc.h"
 
 namespace platform::lab {
 

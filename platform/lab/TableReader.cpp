@@ -8,13 +8,20 @@ namespace {
 
 std::string Describe(const toml::node& node) {
     switch (node.type()) {
-    case toml::node_type::string: return "a string";
-    case toml::node_type::integer: return "an integer";
-    case toml::node_type::floating_point: return "a floating-point number";
-    case toml::node_type::boolean: return "a boolean";
-    case toml::node_type::table: return "a table";
-    case toml::node_type::array: return "an array";
-    default: return "a date or time";
+    case toml::node_type::string:
+        return "a string";
+    case toml::node_type::integer:
+        return "an integer";
+    case toml::node_type::floating_point:
+        return "a floating-point number";
+    case toml::node_type::boolean:
+        return "a boolean";
+    case toml::node_type::table:
+        return "a table";
+    case toml::node_type::array:
+        return "an array";
+    default:
+        return "a date or time";
     }
 }
 
@@ -62,7 +69,9 @@ void TableReader::FailAt(std::string_view key, const std::string& problem) const
     throw LabFileError(m_file, LineOf(key), FieldName(key), problem);
 }
 
-void TableReader::Fail(const std::string& problem) const { throw LabFileError(m_file, m_line, m_context, problem); }
+void TableReader::Fail(const std::string& problem) const {
+    throw LabFileError(m_file, m_line, m_context, problem);
+}
 
 std::optional<std::string> TableReader::OptionalString(std::string_view key) {
     const toml::node* node = Use(key);
@@ -83,7 +92,8 @@ std::string TableReader::RequireString(std::string_view key) {
     return *value;
 }
 
-std::optional<std::int64_t> TableReader::OptionalInteger(std::string_view key, std::int64_t min, std::int64_t max) {
+std::optional<std::int64_t> TableReader::OptionalInteger(std::string_view key, std::int64_t min,
+                                                         std::int64_t max) {
     const toml::node* node = Use(key);
     if (node == nullptr) {
         return std::nullopt;
@@ -102,7 +112,8 @@ std::optional<std::int64_t> TableReader::OptionalInteger(std::string_view key, s
 std::int64_t TableReader::RequireInteger(std::string_view key, std::int64_t min, std::int64_t max) {
     std::optional<std::int64_t> value = OptionalInteger(key, min, max);
     if (!value) {
-        FailAt(key, "missing; expected an integer from " + std::to_string(min) + " to " + std::to_string(max));
+        FailAt(key,
+               "missing; expected an integer from " + std::to_string(min) + " to " + std::to_string(max));
     }
     return *value;
 }
@@ -131,7 +142,8 @@ std::vector<std::string> TableReader::OptionalStringArray(std::string_view key) 
     for (std::size_t i = 0; i < array->size(); ++i) {
         const toml::node& element = *array->get(i);
         if (!element.is_string()) {
-            throw LabFileError(m_file, LineOfNode(element, LineOf(key)), FieldName(key) + "[" + std::to_string(i + 1) + "]",
+            throw LabFileError(m_file, LineOfNode(element, LineOf(key)),
+                               FieldName(key) + "[" + std::to_string(i + 1) + "]",
                                "expected a string, found " + Describe(element));
         }
         values.push_back(element.as_string()->get());
@@ -153,7 +165,8 @@ std::vector<TableReader> TableReader::OptionalTableArray(std::string_view key) {
         const toml::node& element = *array->get(i);
         std::string context = FieldName(key) + "[" + std::to_string(i + 1) + "]";
         if (!element.is_table()) {
-            throw LabFileError(m_file, LineOfNode(element, LineOf(key)), context, "expected a table, found " + Describe(element));
+            throw LabFileError(m_file, LineOfNode(element, LineOf(key)), context,
+                               "expected a table, found " + Describe(element));
         }
         readers.emplace_back(*element.as_table(), m_file, context, LineOfNode(element, LineOf(key)));
     }
@@ -171,9 +184,13 @@ std::optional<TableReader> TableReader::OptionalTable(std::string_view key) {
     return TableReader(*node->as_table(), m_file, FieldName(key), LineOfNode(*node, m_line));
 }
 
-const toml::node* TableReader::OptionalNode(std::string_view key) { return Use(key); }
+const toml::node* TableReader::OptionalNode(std::string_view key) {
+    return Use(key);
+}
 
-void TableReader::Accept(std::string_view key) { m_used.emplace(key); }
+void TableReader::Accept(std::string_view key) {
+    m_used.emplace(key);
+}
 
 void TableReader::Finish() const {
     for (const auto& [key, node] : *m_table) {
@@ -183,7 +200,8 @@ void TableReader::Finish() const {
                 known += (known.empty() ? "" : ", ") + name;
             }
             throw LabFileError(m_file, LineOfNode(node, m_line), FieldName(key.str()),
-                               "unknown field" + (known.empty() ? std::string() : "; expected one of: " + known));
+                               "unknown field" +
+                                   (known.empty() ? std::string() : "; expected one of: " + known));
         }
     }
 }

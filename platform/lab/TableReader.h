@@ -46,7 +46,8 @@ public:
 
     // One of a fixed set of words.
     template <typename T>
-    std::optional<T> OptionalChoice(std::string_view key, std::initializer_list<std::pair<std::string_view, T>> choices) {
+    std::optional<T> OptionalChoice(std::string_view key,
+                                    std::initializer_list<std::pair<std::string_view, T>> choices) {
         std::optional<std::string> word = OptionalString(key);
         if (!word) {
             return std::nullopt;

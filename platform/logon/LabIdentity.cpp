@@ -1,7 +1,7 @@
 #include "platform/logon/LabIdentity.h"
 
-#include "platform/text/AsciiCase.h"
 #include "platform/lab/LabEnvironment.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/Utf16.h"
 
 #include <fstream>

@@ -43,12 +43,17 @@ Digest ComputeResponse(const Digest& key, const Challenge& challenge, std::u16st
     message.insert(message.end(), {0, 0});
     Digest digest{};
     unsigned int length = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), message.data(), message.size(), digest.data(), &length);
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), message.data(), message.size(),
+         digest.data(), &length);
     return digest;
 }
 
-bool DigestsEqual(const Digest& a, const Digest& b) { return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0; }
+bool DigestsEqual(const Digest& a, const Digest& b) {
+    return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
 
-bool RandomBytes(std::uint8_t* out, std::size_t size) { return RAND_bytes(out, static_cast<int>(size)) == 1; }
+bool RandomBytes(std::uint8_t* out, std::size_t size) {
+    return RAND_bytes(out, static_cast<int>(size)) == 1;
+}
 
 } // namespace platform::logon

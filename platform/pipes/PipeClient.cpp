@@ -3,8 +3,8 @@
 #include "platform/pipes/internal/PipeObjects.h"
 
 #include "platform/clock/Clock.h"
-#include "platform/win32/LastError.h"
 #include "platform/text/Utf16.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
 
 #include <chrono>
@@ -87,7 +87,8 @@ BOOL WaitNamedPipeW(LPCWSTR lpNamedPipeName, DWORD nTimeOut) {
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }
-    auto deadline = platform::DeadlineAfter(nTimeOut == NMPWAIT_USE_DEFAULT_WAIT ? platform::kDefaultPipeWait : nTimeOut);
+    auto deadline =
+        platform::DeadlineAfter(nTimeOut == NMPWAIT_USE_DEFAULT_WAIT ? platform::kDefaultPipeWait : nTimeOut);
     for (;;) {
         std::string host;
         std::vector<platform::PipeOffer> offers;

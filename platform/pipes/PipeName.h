@@ -20,6 +20,8 @@ struct PipePath {
 bool ParsePipePath(std::u16string_view path, PipePath& out);
 
 // True for a server part that names the own computer: ".".
-inline bool IsOwnComputer(std::u16string_view server) { return server == u"."; }
+inline bool IsOwnComputer(std::u16string_view server) {
+    return server == u".";
+}
 
 } // namespace platform

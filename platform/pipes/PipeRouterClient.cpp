@@ -114,6 +114,8 @@ private:
 
 } // namespace
 
-std::shared_ptr<PipeRouterLink> MakeNodePipeRouterLink() { return std::make_shared<NodePipeRouterLink>(); }
+std::shared_ptr<PipeRouterLink> MakeNodePipeRouterLink() {
+    return std::make_shared<NodePipeRouterLink>();
+}
 
 } // namespace platform

@@ -14,11 +14,11 @@
 namespace platform {
 
 struct PipeRegistration {
-    std::u16string name;        // the pipe's own name
-    std::uint16_t port = 0;     // where the serving process listens, on its computer's host
-    DWORD maxInstances = 1;     // 1 to PIPE_UNLIMITED_INSTANCES
-    std::int32_t pid = 0;       // the serving process
-    PipeSecret secret{};        // seals the tickets the router hands out for this instance
+    std::u16string name;    // the pipe's own name
+    std::uint16_t port = 0; // where the serving process listens, on its computer's host
+    DWORD maxInstances = 1; // 1 to PIPE_UNLIMITED_INSTANCES
+    std::int32_t pid = 0;   // the serving process
+    PipeSecret secret{};    // seals the tickets the router hands out for this instance
 };
 
 // One instance that may take the opener, and the ticket to enter it with.

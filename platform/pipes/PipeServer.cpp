@@ -2,8 +2,8 @@
 #include "platform/pipes/PipeName.h"
 #include "platform/pipes/internal/PipeObjects.h"
 
-#include "platform/win32/LastError.h"
 #include "platform/text/Utf16.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
 
 #include <fcntl.h>
@@ -43,7 +43,8 @@ DWORD PipeServerObject::Create(std::u16string_view name, bool messageRead, DWORD
     if (status != ERROR_SUCCESS) {
         return status;
     }
-    std::shared_ptr<PipeServerObject> server(new PipeServerObject(messageRead, listener, registration.secret, id));
+    std::shared_ptr<PipeServerObject> server(
+        new PipeServerObject(messageRead, listener, registration.secret, id));
     server->m_link = link;
     if (::pipe2(server->m_wake, O_CLOEXEC) != 0) {
         link->Unregister(id);
@@ -156,10 +157,15 @@ DWORD PipeServerObject::ClientAccount(std::optional<std::u16string>& account) {
 DWORD PipeServerObject::ConnectedEnd(std::shared_ptr<PipeEnd>& end) {
     std::lock_guard lock(m_mutex);
     switch (m_state) {
-    case State::Connected: end = m_client; return ERROR_SUCCESS;
-    case State::Listening: return ERROR_PIPE_LISTENING;
-    case State::Disconnected: return ERROR_PIPE_NOT_CONNECTED;
-    case State::Closed: return ERROR_INVALID_HANDLE;
+    case State::Connected:
+        end = m_client;
+        return ERROR_SUCCESS;
+    case State::Listening:
+        return ERROR_PIPE_LISTENING;
+    case State::Disconnected:
+        return ERROR_PIPE_NOT_CONNECTED;
+    case State::Closed:
+        return ERROR_INVALID_HANDLE;
     }
     return ERROR_INVALID_HANDLE;
 }
@@ -205,8 +211,8 @@ void PipeServerObject::Close() {
 
 } // namespace platform
 
-HANDLE CreateNamedPipeW(LPCWSTR lpName, DWORD dwOpenMode, DWORD dwPipeMode, DWORD nMaxInstances, DWORD, DWORD, DWORD,
-                        LPSECURITY_ATTRIBUTES) {
+HANDLE CreateNamedPipeW(LPCWSTR lpName, DWORD dwOpenMode, DWORD dwPipeMode, DWORD nMaxInstances, DWORD, DWORD,
+                        DWORD, LPSECURITY_ATTRIBUTES) {
     platform::PipePath path;
     DWORD access = dwOpenMode & PIPE_ACCESS_DUPLEX;
     DWORD knownOpen = PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_WRITE_THROUGH;
@@ -236,7 +242,9 @@ HANDLE CreateNamedPipeW(LPCWSTR lpName, DWORD dwOpenMode, DWORD dwPipeMode, DWOR
 
 BOOL ConnectNamedPipe(HANDLE hNamedPipe, LPOVERLAPPED lpOverlapped) {
     auto server = platform::ObjectAs<platform::PipeServerObject>(hNamedPipe);
-    DWORD status = !server ? ERROR_INVALID_HANDLE : lpOverlapped != nullptr ? ERROR_INVALID_PARAMETER : server->Connect();
+    DWORD status = !server                   ? ERROR_INVALID_HANDLE
+                   : lpOverlapped != nullptr ? ERROR_INVALID_PARAMETER
+                                             : server->Connect();
     SetLastError(status);
     return status == ERROR_SUCCESS ? TRUE : FALSE;
 }

@@ -1,7 +1,7 @@
 #include "platform/registry/Registry.h"
 
-#include "platform/lab/NodeConnection.h"
 #include "platform/files/internal/ObjectTable.h"
+#include "platform/lab/NodeConnection.h"
 #include "platform/registry/RegWire.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
@@ -51,11 +51,15 @@ std::u16string Join(const std::u16string& path, LPCWSTR subKey) {
     return sub.empty() ? path : path + u"\\" + std::u16string(sub);
 }
 
-HKEY NewHandle(OpenKey key) { return static_cast<HKEY>(Keys().Insert(std::make_shared<OpenKey>(std::move(key)))); }
+HKEY NewHandle(OpenKey key) {
+    return static_cast<HKEY>(Keys().Insert(std::make_shared<OpenKey>(std::move(key))));
+}
 
 // A computer that cannot be reached: the network path of another computer is not found; this
 // computer's own registry is not answering.
-LSTATUS Unreachable(const OpenKey& key) { return key.remote ? ERROR_BAD_NETPATH : RPC_S_SERVER_UNAVAILABLE; }
+LSTATUS Unreachable(const OpenKey& key) {
+    return key.remote ? ERROR_BAD_NETPATH : RPC_S_SERVER_UNAVAILABLE;
+}
 
 // A handle's key when the handle grants `needed`; ERROR_ACCESS_DENIED when it does not.
 LSTATUS ResolveWithRights(HKEY key, REGSAM needed, OpenKey& out) {
@@ -146,7 +150,8 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR, DWORD 
     return status;
 }
 
-LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD sizeBytes) {
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                         LPDWORD sizeBytes) {
     if (reserved != nullptr || (data != nullptr && sizeBytes == nullptr)) {
         return ERROR_INVALID_PARAMETER;
     }
@@ -180,7 +185,8 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD 
     return status;
 }
 
-LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD sizeBytes) {
+LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
+                       DWORD sizeBytes) {
     if (reserved != 0 || (data == nullptr && sizeBytes != 0)) {
         return ERROR_INVALID_PARAMETER;
     }

@@ -48,14 +48,16 @@ LSTATUS RegConnectRegistryW(LPCWSTR machineName, HKEY key, PHKEY result);
 // A missing key: ERROR_FILE_NOT_FOUND.
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, PHKEY result);
 
-LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM desired,
-                        SECURITY_ATTRIBUTES* security, PHKEY result, LPDWORD disposition);
+LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
+                        REGSAM desired, SECURITY_ATTRIBUTES* security, PHKEY result, LPDWORD disposition);
 
 // With data null and sizeBytes given: the size only. A buffer too small: ERROR_MORE_DATA with the
 // size needed in *sizeBytes. A missing value: ERROR_FILE_NOT_FOUND.
-LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD sizeBytes);
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                         LPDWORD sizeBytes);
 
-LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD sizeBytes);
+LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
+                       DWORD sizeBytes);
 
 LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName);
 

@@ -1,9 +1,9 @@
 #include "platform/rpc/CallExchange.h"
 
-#include "platform/win32/WinError.h"
 #include "platform/rpc/FaultStatus.h"
 #include "platform/rpc/PduFragments.h"
 #include "platform/rpc/PduStream.h"
+#include "platform/win32/WinError.h"
 
 #include <new>
 

@@ -1,14 +1,14 @@
 // NdrClientCall: a call on a client binding. The binding connects and binds on first use
 // (presentation context negotiation, alter_context for a further interface), resolves a missing
 // endpoint through the server computer's endpoint map, and reconnects after a broken connection.
-#include "platform/text/Utf16.h"
-#include "platform/win32/WinError.h"
 #include "platform/rpc/BindingHandle.h"
 #include "platform/rpc/EndpointMapClient.h"
 #include "platform/rpc/FaultStatus.h"
 #include "platform/rpc/PduBind.h"
 #include "platform/rpc/PduStream.h"
 #include "platform/rpc/Uuid.h"
+#include "platform/text/Utf16.h"
+#include "platform/win32/WinError.h"
 
 #include <algorithm>
 #include <new>

@@ -1,7 +1,7 @@
 #include "platform/rpc/EndpointMap.h"
 
-#include "platform/win32/WinError.h"
 #include "platform/rpc/Uuid.h"
+#include "platform/win32/WinError.h"
 
 namespace rpc::epmap {
 

@@ -1,8 +1,8 @@
 #include "platform/rpc/EndpointMapClient.h"
 
-#include "platform/win32/WinError.h"
 #include "platform/rpc/BindingHandle.h"
 #include "platform/rpc/EndpointResolver.h"
+#include "platform/win32/WinError.h"
 
 #include <unistd.h>
 

@@ -2,9 +2,9 @@
 // sub-folder "rpc"), or in a private runtime folder of the user when the process belongs to no
 // computer. Endpoint names are plain names (letters, digits, '.', '_', '-'), never paths.
 #include "platform/lab/LabEnvironment.h"
+#include "platform/rpc/SocketTransports.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
-#include "platform/rpc/SocketTransports.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -7,9 +7,9 @@
 // The reader trusts nothing it reads: every count is checked against a limit and against the
 // bytes that remain before anything is read or allocated, and a failed check returns
 // RPC_X_BAD_STUB_DATA instead of reading past the end.
-#include "platform/win32/WinTypes.h"
 #include "platform/rpc/PduBytes.h"
 #include "platform/rpc/RpcInterface.h"
+#include "platform/win32/WinTypes.h"
 
 #include <cstdint>
 #include <span>

@@ -1,16 +1,16 @@
 #include "platform/rpc/PipeTransport.h"
 
-#include "platform/text/AsciiCase.h"
 #include "platform/lab/LabDirectory.h"
 #include "platform/pipes/Pipe.h"
 #include "platform/pipes/PipeName.h"
-#include "platform/pipes/internal/PipeObjects.h"
 #include "platform/pipes/PipeRouterLink.h"
+#include "platform/pipes/internal/PipeObjects.h"
 #include "platform/pipes/internal/PipeTicket.h"
 #include "platform/pipes/internal/PipeWire.h"
+#include "platform/rpc/SocketTransports.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
-#include "platform/rpc/SocketTransports.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -23,7 +23,8 @@ constexpr std::u16string_view kPipePrefix = u"\\pipe\\";
 
 // The pipe's own name in an endpoint "\pipe\NAME" (any case); nullopt for another form.
 std::optional<std::u16string> PipeNameOf(std::u16string_view endpoint) {
-    if (endpoint.size() <= kPipePrefix.size() || !EqualsIgnoreCase(endpoint.substr(0, kPipePrefix.size()), kPipePrefix)) {
+    if (endpoint.size() <= kPipePrefix.size() ||
+        !EqualsIgnoreCase(endpoint.substr(0, kPipePrefix.size()), kPipePrefix)) {
         return std::nullopt;
     }
     std::u16string_view name = endpoint.substr(kPipePrefix.size());
@@ -118,9 +119,12 @@ private:
 
 RPC_STATUS RpcStatusOf(DWORD pipeStatus) {
     switch (pipeStatus) {
-    case ERROR_PIPE_BUSY: return RPC_S_SERVER_TOO_BUSY;
-    case ERROR_ACCESS_DENIED: return static_cast<RPC_STATUS>(ERROR_ACCESS_DENIED);
-    default: return RPC_S_SERVER_UNAVAILABLE; // nobody serves the pipe, or no such computer
+    case ERROR_PIPE_BUSY:
+        return RPC_S_SERVER_TOO_BUSY;
+    case ERROR_ACCESS_DENIED:
+        return static_cast<RPC_STATUS>(ERROR_ACCESS_DENIED);
+    default:
+        return RPC_S_SERVER_UNAVAILABLE; // nobody serves the pipe, or no such computer
     }
 }
 
@@ -150,7 +154,7 @@ public:
         if (status != ERROR_SUCCESS) {
             ::close(fd);
             return status == ERROR_PIPE_BUSY || status == ERROR_ACCESS_DENIED ? RPC_S_DUPLICATE_ENDPOINT
-                                                                                : RPC_S_CANT_CREATE_ENDPOINT;
+                                                                              : RPC_S_CANT_CREATE_ENDPOINT;
         }
         listener = std::make_unique<PipeListener>(fd, *name, registration.secret, id, std::move(link));
         return RPC_S_OK;
@@ -176,6 +180,8 @@ public:
 
 } // namespace
 
-std::shared_ptr<rpc::Transport> MakeNamedPipeTransport() { return std::make_shared<NamedPipeTransport>(); }
+std::shared_ptr<rpc::Transport> MakeNamedPipeTransport() {
+    return std::make_shared<NamedPipeTransport>();
+}
 
 } // namespace platform

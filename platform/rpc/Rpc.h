@@ -7,8 +7,8 @@
 // VTARN_RPC_LISTEN_ADDRESS, for example 0.0.0.0 for all interfaces), "ncalrpc" (a Unix-domain
 // socket in the computer's folder), "ncacn_np" (named pipes, once a transport for them is
 // installed, see Transport.h) and "ncadg_ip_udp" (not supported).
-#include "platform/win32/WinTypes.h"
 #include "platform/rpc/RpcInterface.h"
+#include "platform/win32/WinTypes.h"
 
 using RPC_WSTR = WCHAR*;
 using RPC_AUTH_IDENTITY_HANDLE = void*;

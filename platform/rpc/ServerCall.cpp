@@ -1,7 +1,7 @@
 #include "platform/rpc/ServerCall.h"
 
-#include "platform/win32/WinError.h"
 #include "platform/rpc/Rpc.h"
+#include "platform/win32/WinError.h"
 
 namespace rpc {
 namespace {

@@ -1,13 +1,13 @@
 // One association as the server sees it: bind / alter_context negotiation, then requests,
 // reassembled and dispatched to the bound interface, until the client closes the connection,
 // breaks the protocol or the server stops listening.
-#include "platform/win32/WinError.h"
 #include "platform/rpc/FaultStatus.h"
 #include "platform/rpc/PduBind.h"
 #include "platform/rpc/PduFragments.h"
 #include "platform/rpc/PduStream.h"
 #include "platform/rpc/ServerCall.h"
 #include "platform/rpc/ServerRuntime.h"
+#include "platform/win32/WinError.h"
 
 #include <algorithm>
 #include <map>

@@ -1,9 +1,9 @@
 #include "platform/rpc/ServerRuntime.h"
 
 #include "platform/clock/Clock.h"
-#include "platform/win32/WinError.h"
 #include "platform/rpc/BindingHandle.h"
 #include "platform/rpc/SocketTransports.h"
+#include "platform/win32/WinError.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

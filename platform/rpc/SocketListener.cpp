@@ -1,8 +1,8 @@
 // Listening and connecting over stream sockets, shared by the TCP and local transports.
 #include "platform/clock/Clock.h"
+#include "platform/rpc/SocketTransports.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
-#include "platform/rpc/SocketTransports.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>

@@ -1,8 +1,8 @@
 #include "platform/rpc/StringBinding.h"
 
+#include "platform/rpc/Uuid.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
-#include "platform/rpc/Uuid.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 // client's network address may be a computer's name: the lab's name directory gives its host.
 #include "platform/lab/LabDirectory.h"
 #include "platform/lab/LabEnvironment.h"
+#include "platform/rpc/SocketTransports.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
-#include "platform/rpc/SocketTransports.h"
 
 #include <netdb.h>
 #include <netinet/in.h>

@@ -1,9 +1,9 @@
 // The protocol sequence -> transport table. TCP and local transports are the run time's own;
 // named pipes are the lab's (platform/rpc/PipeTransport.h).
 #include "platform/rpc/PipeTransport.h"
-#include "platform/win32/WinError.h"
 #include "platform/rpc/SocketTransports.h"
 #include "platform/rpc/Transport.h"
+#include "platform/win32/WinError.h"
 
 #include <map>
 #include <mutex>

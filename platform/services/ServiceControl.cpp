@@ -2,11 +2,11 @@
 // computer's ntnode and keeps the connection to it; every request carries this process's proof.
 #include "platform/services/Service.h"
 
-#include "platform/text/AsciiCase.h"
-#include "platform/win32/LastError.h"
 #include "platform/lab/NodeConnection.h"
 #include "platform/services/ScmWire.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/Utf16.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
 
 #include <memory>
@@ -105,17 +105,18 @@ SC_HANDLE OpenSCManagerW(LPCWSTR lpMachineName, LPCWSTR lpDatabaseName, DWORD dw
     return FinishHandle(status, std::move(object));
 }
 
-SC_HANDLE CreateServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, LPCWSTR lpDisplayName, DWORD dwDesiredAccess,
-                         DWORD dwServiceType, DWORD dwStartType, DWORD dwErrorControl, LPCWSTR lpBinaryPathName,
-                         LPCWSTR lpLoadOrderGroup, LPDWORD lpdwTagId, LPCWSTR lpDependencies, LPCWSTR lpServiceStartName,
-                         LPCWSTR) {
+SC_HANDLE CreateServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, LPCWSTR lpDisplayName,
+                         DWORD dwDesiredAccess, DWORD dwServiceType, DWORD dwStartType, DWORD dwErrorControl,
+                         LPCWSTR lpBinaryPathName, LPCWSTR lpLoadOrderGroup, LPDWORD lpdwTagId,
+                         LPCWSTR lpDependencies, LPCWSTR lpServiceStartName, LPCWSTR) {
     SC_HANDLE__* manager = Find(hSCManager, true);
     if (manager == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
     // Load order groups, tags and accounts other than LocalSystem are not part of the lab.
-    bool localSystem = lpServiceStartName == nullptr || platform::EqualsIgnoreCase(platform::WideView(lpServiceStartName), u"LocalSystem");
+    bool localSystem = lpServiceStartName == nullptr ||
+                       platform::EqualsIgnoreCase(platform::WideView(lpServiceStartName), u"LocalSystem");
     if (lpServiceName == nullptr || lpBinaryPathName == nullptr || lpdwTagId != nullptr || !localSystem ||
         !platform::WideView(lpLoadOrderGroup).empty()) {
         SetLastError(lpServiceName == nullptr ? ERROR_INVALID_NAME : ERROR_INVALID_PARAMETER);

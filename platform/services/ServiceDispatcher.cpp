@@ -5,10 +5,10 @@
 #include "platform/services/Service.h"
 
 #include "platform/lab/LabEnvironment.h"
-#include "platform/win32/LastError.h"
 #include "platform/lab/NodeConnection.h"
 #include "platform/services/ScmWire.h"
 #include "platform/text/Utf16.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
 
 #include <atomic>
@@ -53,7 +53,8 @@ BOOL Finish(DWORD status) {
     return status == ERROR_SUCCESS ? TRUE : FALSE;
 }
 
-DWORD Connect(ServiceHost& host, platform::lab::NodeConnection& controls, std::vector<std::u16string>& arguments) {
+DWORD Connect(ServiceHost& host, platform::lab::NodeConnection& controls,
+              std::vector<std::u16string>& arguments) {
     std::optional<std::string> token = platform::lab::EnvironmentValue(scmwire::kServiceTokenVariable);
     if (!token || controls.Open(u"") != ERROR_SUCCESS || host.reports.Open(u"") != ERROR_SUCCESS) {
         return ERROR_FAILED_SERVICE_CONTROLLER_CONNECT;

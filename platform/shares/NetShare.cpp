@@ -1,7 +1,7 @@
 #include "platform/shares/NetShare.h"
 
-#include "platform/shares/ShareWire.h"
 #include "platform/lab/NodeConnection.h"
+#include "platform/shares/ShareWire.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
 
@@ -14,7 +14,8 @@ namespace {
 namespace sharewire = platform::sharewire;
 
 const RPC_CLIENT_INTERFACE& ShareInterface() {
-    static const RPC_CLIENT_INTERFACE clientInterface = platform::lab::ClientInterface(sharewire::kInterfaceId);
+    static const RPC_CLIENT_INTERFACE clientInterface =
+        platform::lab::ClientInterface(sharewire::kInterfaceId);
     return clientInterface;
 }
 
@@ -31,7 +32,8 @@ NET_API_STATUS CallServer(LPCWSTR server, std::uint32_t opnum, Request& request,
 // One block holding a record and the texts it points to, as NetApiBufferFree frees it.
 class RecordBlock {
 public:
-    RecordBlock(std::size_t recordSize, std::initializer_list<const std::u16string*> texts) : m_next(recordSize) {
+    RecordBlock(std::size_t recordSize, std::initializer_list<const std::u16string*> texts)
+        : m_next(recordSize) {
         std::size_t size = recordSize;
         for (const std::u16string* text : texts) {
             size += (text->size() + 1) * sizeof(WCHAR);
@@ -40,10 +42,7 @@ public:
     }
 
     BYTE* Block() const { return m_block; }
-    template <class Record>
-    Record* As() const {
-        return reinterpret_cast<Record*>(m_block);
-    }
+    template <class Record> Record* As() const { return reinterpret_cast<Record*>(m_block); }
 
     // The next text's copy inside the block.
     LPWSTR Place(const std::u16string& text) {

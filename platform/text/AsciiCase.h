@@ -7,8 +7,7 @@
 
 namespace platform {
 
-template <typename Char>
-constexpr Char FoldCase(Char c) {
+template <typename Char> constexpr Char FoldCase(Char c) {
     return (c >= Char('a') && c <= Char('z')) ? static_cast<Char>(c - Char('a') + Char('A')) : c;
 }
 
@@ -25,11 +24,14 @@ constexpr bool EqualsIgnoreCase(std::basic_string_view<Char> a, std::basic_strin
     return true;
 }
 
-inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) { return EqualsIgnoreCase<char>(a, b); }
-inline bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) { return EqualsIgnoreCase<char16_t>(a, b); }
+inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    return EqualsIgnoreCase<char>(a, b);
+}
+inline bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
+    return EqualsIgnoreCase<char16_t>(a, b);
+}
 
-template <typename Char>
-std::basic_string<Char> ToUpper(std::basic_string_view<Char> text) {
+template <typename Char> std::basic_string<Char> ToUpper(std::basic_string_view<Char> text) {
     std::basic_string<Char> out(text);
     for (Char& c : out) {
         c = FoldCase(c);
@@ -37,7 +39,11 @@ std::basic_string<Char> ToUpper(std::basic_string_view<Char> text) {
     return out;
 }
 
-inline std::string ToUpper(std::string_view text) { return ToUpper<char>(text); }
-inline std::u16string ToUpper(std::u16string_view text) { return ToUpper<char16_t>(text); }
+inline std::string ToUpper(std::string_view text) {
+    return ToUpper<char>(text);
+}
+inline std::u16string ToUpper(std::u16string_view text) {
+    return ToUpper<char16_t>(text);
+}
 
 } // namespace platform

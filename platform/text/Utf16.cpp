@@ -5,8 +5,12 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -118,6 +122,8 @@ std::u16string ToUtf16(std::string_view text) {
     return *Convert<std::u16string>(text, false, NextFromUtf8, AppendUtf16);
 }
 
-std::u16string_view WideView(LPCWSTR text) { return text == nullptr ? std::u16string_view() : std::u16string_view(text); }
+std::u16string_view WideView(LPCWSTR text) {
+    return text == nullptr ? std::u16string_view() : std::u16string_view(text);
+}
 
 } // namespace platform

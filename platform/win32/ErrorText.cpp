@@ -1,8 +1,8 @@
 #include "platform/win32/ErrorText.h"
 
+#include "platform/text/WideFormat.h"
 #include "platform/win32/FormatMessage.h"
 #include "platform/win32/LastError.h"
-#include "platform/text/WideFormat.h"
 
 namespace platform {
 namespace {

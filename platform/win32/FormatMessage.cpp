@@ -1,7 +1,7 @@
 #include "platform/win32/FormatMessage.h"
 
-#include "platform/win32/LastError.h"
 #include "platform/text/WideFormat.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
 
 #include <algorithm>

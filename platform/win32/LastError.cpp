@@ -4,6 +4,10 @@ namespace {
 thread_local DWORD t_lastError = 0;
 }
 
-DWORD GetLastError() { return t_lastError; }
+DWORD GetLastError() {
+    return t_lastError;
+}
 
-void SetLastError(DWORD errorCode) { t_lastError = errorCode; }
+void SetLastError(DWORD errorCode) {
+    t_lastError = errorCode;
+}

@@ -10,9 +10,9 @@
 #include "agent/include/NodeAgentClient.h"
 #include "platform/clock/Clock.h"
 #include "platform/files/NtPath.h"
+#include "platform/rpc/Rpc.h"
 #include "platform/services/Service.h"
 #include "platform/win32/WinError.h"
-#include "platform/rpc/Rpc.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

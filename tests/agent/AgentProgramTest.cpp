@@ -6,10 +6,10 @@
 #include "agent/include/NodeAgent.h"
 #include "agent/include/NodeAgentClient.h"
 #include "platform/clock/Clock.h"
-#include "platform/text/Utf16.h"
-#include "platform/win32/WinError.h"
 #include "platform/rpc/EndpointMapClient.h"
 #include "platform/rpc/Rpc.h"
+#include "platform/text/Utf16.h"
+#include "platform/win32/WinError.h"
 
 #include <gtest/gtest.h>
 

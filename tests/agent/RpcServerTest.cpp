@@ -9,8 +9,8 @@
 #include "agent/endpoint/NodeKey.h"
 #include "agent/include/NodeAgent.h"
 #include "agent/include/NodeAgentClient.h"
-#include "platform/win32/WinError.h"
 #include "platform/rpc/EndpointMapClient.h"
+#include "platform/win32/WinError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/agent/ServerHarness.h"
 
-#include "platform/win32/LastError.h"
 #include "platform/services/Service.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
 
 namespace agenttest {

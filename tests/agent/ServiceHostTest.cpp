@@ -7,9 +7,9 @@
 #include "agent/endpoint/NodeKey.h"
 #include "agent/host/AgentEntry.h"
 #include "agent/host/ServiceHost.h"
+#include "platform/rpc/EndpointResolver.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
-#include "platform/rpc/EndpointResolver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/agent/TestTransports.h"
 
-#include "platform/win32/WinError.h"
 #include "platform/rpc/SocketTransports.h"
+#include "platform/win32/WinError.h"
 
 namespace agenttest {
 namespace {

@@ -3,8 +3,8 @@
 #include "tests/contract/MockRoutines.h"
 
 #include "platform/clock/Clock.h"
-#include "platform/win32/WinError.h"
 #include "platform/rpc/Rpc.h"
+#include "platform/win32/WinError.h"
 
 #include <gtest/gtest.h>
 

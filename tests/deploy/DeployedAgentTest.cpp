@@ -4,8 +4,8 @@
 // then leaves the node as it was, its endpoints included.
 #include "DeploymentLab.h"
 #include "agent/include/NodeAgentClient.h"
-#include "platform/win32/WinError.h"
 #include "platform/rpc/Rpc.h"
+#include "platform/win32/WinError.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include "ntsim/node/control/NodeControlClient.h"
 #include "platform/clock/Clock.h"
 #include "platform/files/Files.h"
-#include "platform/win32/LastError.h"
+#include "platform/lab/LabNetwork.h"
 #include "platform/services/Service.h"
 #include "platform/text/Utf16.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
-#include "platform/lab/LabNetwork.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
 // The lab's files: a good lab loads whole; a bad one gives one error naming the file, the line,
 // the field and what was expected.
 #include "ntsim/lab/LabDefinition.h"
-#include "platform/registry/Registry.h"
 #include "platform/lab/LabFileError.h"
+#include "platform/registry/Registry.h"
 #include "tests/lab/support/TempLab.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,8 @@ namespace {
 using platform::lab::LabFileError;
 
 TEST(LabFiles, DefaultLabLoadsWithItsComputersAccountsAndProfiles) {
-    ntsim::lab::LabDefinition lab = ntsim::lab::LoadLab(std::filesystem::path(TARN_SOURCE_DIR) / "labs/default");
+    ntsim::lab::LabDefinition lab =
+        ntsim::lab::LoadLab(std::filesystem::path(TARN_SOURCE_DIR) / "labs/default");
     ASSERT_EQ(lab.network.computers.size(), 3u);
     const platform::lab::AccountDef* admin = lab.network.FindAccount(lab.network.workstation.account);
     ASSERT_NE(admin, nullptr);
@@ -109,32 +110,36 @@ const BadFileCase kBadFiles[] = {
     {"port is text", "network.toml",
      "[[computer]]\nname = \"NODE1\"\nport = 4101\n\n[[computer]]\nname = \"NODE2\"\nport = \"4102\"\n", 7,
      "computer[2].port", "expected an integer from 1 to 65535, found a string"},
-    {"port out of range", "network.toml", "[[computer]]\nname = \"NODE1\"\nport = 70000\n", 3, "computer[1].port",
-     "found 70000"},
+    {"port out of range", "network.toml", "[[computer]]\nname = \"NODE1\"\nport = 70000\n", 3,
+     "computer[1].port", "found 70000"},
     {"misspelt field", "network.toml", "[[computer]]\nname = \"NODE1\"\nport = 4101\ncoment = \"x\"\n", 4,
      "computer[1].coment", "unknown field; expected one of: comment, domain, host, name, port"},
     {"required field missing", "network.toml", "[[computer]]\nname = \"NODE1\"\n", 1, "computer[1].port",
      "missing; expected an integer"},
     {"unknown domain", "network.toml", "[[computer]]\nname = \"NODE1\"\ndomain = \"NOWHERE\"\nport = 1\n", 3,
      "computer[1].domain", "\"NOWHERE\""},
-    {"bad computer name", "network.toml", "[[computer]]\nname = \"NODE 1\"\nport = 1\n", 2, "computer[1].name",
-     "letters, digits"},
+    {"bad computer name", "network.toml", "[[computer]]\nname = \"NODE 1\"\nport = 1\n", 2,
+     "computer[1].name", "letters, digits"},
     {"twice the same computer", "network.toml",
-     "[[computer]]\nname = \"NODE1\"\nport = 1\n[[computer]]\nname = \"node1\"\nport = 2\n", 5, "computer[2].name",
-     "used twice"},
+     "[[computer]]\nname = \"NODE1\"\nport = 1\n[[computer]]\nname = \"node1\"\nport = 2\n", 5,
+     "computer[2].name", "used twice"},
     {"administers an unknown computer", "network.toml",
-     "[[computer]]\nname = \"NODE1\"\nport = 1\n[[account]]\nname = \"A\"\npassword = \"p\"\nadministers = [\"NODE9\"]\n"
+     "[[computer]]\nname = \"NODE1\"\nport = 1\n[[account]]\nname = \"A\"\npassword = \"p\"\nadministers = "
+     "[\"NODE9\"]\n"
      "[workstation]\ncomputer = \"NODE1\"\naccount = \"A\"\n",
      7, "account[1].administers", "\"NODE9\""},
-    {"no workstation", "network.toml", "[[computer]]\nname = \"NODE1\"\nport = 1\n", 1, "workstation", "missing"},
+    {"no workstation", "network.toml", "[[computer]]\nname = \"NODE1\"\nport = 1\n", 1, "workstation",
+     "missing"},
     {"product type", "NODE1/machine.toml", "[os]\nversion = \"4.0\"\nproduct_type = \"Server\"\n", 3,
      "os.product_type", "expected one of \"WinNT\", \"ServerNT\", \"LanmanNT\""},
-    {"version form", "NODE1/machine.toml", "[os]\nversion = \"4\"\n", 2, "os.version", "expected \"major.minor\""},
+    {"version form", "NODE1/machine.toml", "[os]\nversion = \"4\"\n", 2, "os.version",
+     "expected \"major.minor\""},
     {"dword given as text", "NODE1/machine.toml",
      "[[registry]]\nkey = \"SOFTWARE\\\\X\"\nname = \"N\"\ntype = \"REG_DWORD\"\nvalue = \"1\"\n", 5,
      "registry[1].value", "expected an integer from 0 to 4294967295"},
-    {"odd hex", "NODE1/machine.toml", "[[registry]]\nkey = \"SOFTWARE\\\\X\"\ntype = \"REG_BINARY\"\nvalue = \"0a1\"\n",
-     4, "registry[1].value", "odd number of digits"},
+    {"odd hex", "NODE1/machine.toml",
+     "[[registry]]\nkey = \"SOFTWARE\\\\X\"\ntype = \"REG_BINARY\"\nvalue = \"0a1\"\n", 4,
+     "registry[1].value", "odd number of digits"},
     {"empty key name", "NODE1/machine.toml", "[[registry]]\nkey = \"SOFTWARE\\\\\\\\X\"\nvalue = \"v\"\n", 2,
      "registry[1].key", "key path"},
     {"host drive letter", "NODE1/machine.toml", "[[drive]]\nletter = \"Z\"\n", 2, "drive[1].letter",
@@ -147,11 +152,13 @@ const BadFileCase kBadFiles[] = {
      "[[adapter]]\nname = \"El90x1\"\n[[adapter.address]]\nip = \"10.0.0.256\"\nmask = \"255.0.0.0\"\n", 4,
      "adapter[1].address[1].ip", "dotted IPv4"},
     {"unknown table", "NODE1/machine.toml", "[opsys]\nversion = \"4.0\"\n", 1, "opsys", "unknown field"},
-    {"share outside the drives", "NODE1/machine.toml", "[[share]]\nname = \"DATA\"\npath = \"Q:\\\\DATA\"\n", 3,
-     "share[1].path", "[[drive]]"},
+    {"share outside the drives", "NODE1/machine.toml", "[[share]]\nname = \"DATA\"\npath = \"Q:\\\\DATA\"\n",
+     3, "share[1].path", "[[drive]]"},
 };
 
-void PrintTo(const BadFileCase& c, std::ostream* out) { *out << c.title; }
+void PrintTo(const BadFileCase& c, std::ostream* out) {
+    *out << c.title;
+}
 
 class BadLabFile : public testing::TestWithParam<BadFileCase> {};
 
@@ -174,15 +181,16 @@ TEST_P(BadLabFile, NamesFileLineFieldAndExpectation) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadLabFile, testing::ValuesIn(kBadFiles), [](const testing::TestParamInfo<BadFileCase>& param) {
-    std::string name = param.param.title;
-    for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) {
-            ch = '_';
-        }
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, BadLabFile, testing::ValuesIn(kBadFiles),
+                         [](const testing::TestParamInfo<BadFileCase>& param) {
+                             std::string name = param.param.title;
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) {
+                                     ch = '_';
+                                 }
+                             }
+                             return name;
+                         });
 
 TEST(LabFiles, MissingMachineFileIsNamed) {
     labtest::TempLab lab;

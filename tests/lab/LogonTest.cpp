@@ -1,10 +1,10 @@
 // The logon authority: challenge and response over the password hash, one answer a challenge,
 // administrators told apart from other accounts.
 #include "ntsim/node/logon/LogonAuthority.h"
+#include "platform/lab/LabNetwork.h"
 #include "platform/logon/LogonProof.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
-#include "platform/lab/LabNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ protected:
     }
 
     // What a caller presents for `account` with `password` to `computer`.
-    logon::Proof Answer(ntsim::node::LogonAuthority& authority, std::u16string account, std::u16string_view password,
-                        std::u16string_view computer = u"NODE1") {
+    logon::Proof Answer(ntsim::node::LogonAuthority& authority, std::u16string account,
+                        std::u16string_view password, std::u16string_view computer = u"NODE1") {
         logon::Challenge challenge;
         EXPECT_EQ(authority.IssueChallenge(challenge), ERROR_SUCCESS);
         logon::Proof proof{account, challenge.id, {}};
@@ -46,11 +46,13 @@ TEST_F(Logon, AcceptsTheRightPasswordAndRefusesTheRest) {
     };
     logon::Proof forOtherComputer = Answer(authority, u"Administrator", u"right", u"NODE2");
     Case cases[] = {
-        {"administrator", Answer(authority, u"Administrator", u"right"), ERROR_SUCCESS, Caller::Kind::Account, true},
+        {"administrator", Answer(authority, u"Administrator", u"right"), ERROR_SUCCESS, Caller::Kind::Account,
+         true},
         {"domain prefix, other case", Answer(authority, u"tarndom\\ADMINISTRATOR", u"right"), ERROR_SUCCESS,
          Caller::Kind::Account, true},
         {"wrong password", Answer(authority, u"Administrator", u"wrong"), ERROR_LOGON_FAILURE, {}, false},
-        {"non-administrator", Answer(authority, u"Operator", u"op"), ERROR_SUCCESS, Caller::Kind::Account, false},
+        {"non-administrator", Answer(authority, u"Operator", u"op"), ERROR_SUCCESS, Caller::Kind::Account,
+         false},
         {"unknown account", Answer(authority, u"Nobody", u"right"), ERROR_LOGON_FAILURE, {}, false},
         {"answer made for another computer", forOtherComputer, ERROR_LOGON_FAILURE, {}, false},
         {"null session", logon::Proof{}, ERROR_SUCCESS, Caller::Kind::Anonymous, false},
@@ -79,9 +81,10 @@ TEST_F(Logon, ChallengeAnswersOnceAndOnlyOnItsOwnAuthority) {
 
     logon::Proof wrongThenRight = Answer(authority, u"Administrator", u"wrong");
     EXPECT_EQ(authority.Authenticate(wrongThenRight, caller), ERROR_LOGON_FAILURE);
-    wrongThenRight.response = logon::ComputeResponse(logon::PasswordHash(u"right"),
-                                                     {wrongThenRight.challengeId, {}}, u"Administrator", u"NODE1");
-    EXPECT_EQ(authority.Authenticate(wrongThenRight, caller), ERROR_LOGON_FAILURE); // a refused challenge is spent
+    wrongThenRight.response = logon::ComputeResponse(
+        logon::PasswordHash(u"right"), {wrongThenRight.challengeId, {}}, u"Administrator", u"NODE1");
+    EXPECT_EQ(authority.Authenticate(wrongThenRight, caller),
+              ERROR_LOGON_FAILURE); // a refused challenge is spent
 }
 
 TEST_F(Logon, SystemAccountUsesTheMachineKey) {

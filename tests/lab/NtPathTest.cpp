@@ -42,7 +42,8 @@ TEST(NtPath, ParsesAndNormalises) {
         }
     }
     NtPathParts parts;
-    EXPECT_EQ(platform::ParseNtPath(std::u16string(platform::kMaxNtPath + 1, u'a'), parts), ERROR_FILENAME_EXCED_RANGE);
+    EXPECT_EQ(platform::ParseNtPath(std::u16string(platform::kMaxNtPath + 1, u'a'), parts),
+              ERROR_FILENAME_EXCED_RANGE);
 }
 
 TEST(NtPath, DrivesAreFoldersOfTheComputerAndTheRestIsTheHostDrive) {

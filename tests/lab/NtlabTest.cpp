@@ -50,7 +50,8 @@ std::vector<pid_t> ProcessesOfLab(const fs::path& lab) {
     std::vector<pid_t> found;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos || !ntsim::node::DescribeProcess(std::stoi(name), "")) {
+        if (name.find_first_not_of("0123456789") != std::string::npos ||
+            !ntsim::node::DescribeProcess(std::stoi(name), "")) {
             continue;
         }
         std::ifstream environ(entry.path() / "environ", std::ios::binary);
@@ -67,7 +68,9 @@ std::vector<pid_t> ProcessesOfLab(const fs::path& lab) {
 
 class NtlabCommands : public testing::Test {
 protected:
-    NtlabCommands() : m_noLab(platform::lab::kLabVariable, std::nullopt) { m_lab.WriteStandard(labtest::FreePorts(3)); }
+    NtlabCommands() : m_noLab(platform::lab::kLabVariable, std::nullopt) {
+        m_lab.WriteStandard(labtest::FreePorts(3));
+    }
     ~NtlabCommands() override { RunNtlab({"stop", m_lab.Folder().string()}); }
 
     labtest::TempLab m_lab;
@@ -154,7 +157,8 @@ TEST_F(NtlabCommands, BadLabFileStartsNothing) {
 
 TEST_F(NtlabCommands, PortTakenAbandonsTheStartWholly) {
     labtest::TempLab copy; // NODE2's port held by the NODE2 of a copy of the lab
-    for (const char* file : {"network.toml", "ADMINWS/machine.toml", "NODE1/machine.toml", "NODE2/machine.toml"}) {
+    for (const char* file :
+         {"network.toml", "ADMINWS/machine.toml", "NODE1/machine.toml", "NODE2/machine.toml"}) {
         std::ifstream in(m_lab.Folder() / file);
         copy.Write(file, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
@@ -169,7 +173,7 @@ TEST_F(NtlabCommands, PortTakenAbandonsTheStartWholly) {
 TEST_F(NtlabCommands, ExecRunsACommandAsAProcessOfTheComputer) {
     fs::path out = m_lab.Folder() / "env.txt";
     NtlabRun exec = RunNtlab({"--lab", m_lab.Folder().string(), "exec", "NODE1", "--", "sh", "-c",
-                      "echo $VTARN_COMPUTER $COMPUTERNAME $SystemRoot; echo $PATH; exit 3"});
+                              "echo $VTARN_COMPUTER $COMPUTERNAME $SystemRoot; echo $PATH; exit 3"});
     EXPECT_EQ(exec.exitCode, 3) << exec.output;
     EXPECT_NE(exec.output.find("NODE1 NODE1 C:\\WINNT"), std::string::npos) << exec.output;
     EXPECT_NE(exec.output.find("state/NODE1/drives/C/WINNT/system32:"), std::string::npos) << exec.output;
@@ -181,13 +185,16 @@ TEST_F(NtlabCommands, EventsAndResetOfAStoppedLab) {
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(fs::exists(m_lab.Folder() / "state/NODE1/registry.toml"));
     ASSERT_EQ(RunNtlab({"stop", m_lab.Folder().string()}).exitCode, 0);
-    m_lab.Write("state/NODE1/eventlog.toml",
-                "[[event]]\nrecord = 1\ntime = 0\nlog = \"Application\"\nsource = \"VtarnService\"\ntype = 1\n"
-                "category = 0\nid = 0\nuser = \"SYSTEM\"\nstrings = [\"VtarnService error: 5\", \"SetServiceStatus\"]\n"
-                "data = \"\"\n");
+    m_lab.Write(
+        "state/NODE1/eventlog.toml",
+        "[[event]]\nrecord = 1\ntime = 0\nlog = \"Application\"\nsource = \"VtarnService\"\ntype = 1\n"
+        "category = 0\nid = 0\nuser = \"SYSTEM\"\nstrings = [\"VtarnService error: 5\", "
+        "\"SetServiceStatus\"]\n"
+        "data = \"\"\n");
     NtlabRun events = RunNtlab({"--lab", m_lab.Folder().string(), "events", "node1"});
     EXPECT_EQ(events.exitCode, 0) << events.output;
-    EXPECT_NE(events.output.find("1 1970-01-01 00:00:00 UTC Application error VtarnService"), std::string::npos)
+    EXPECT_NE(events.output.find("1 1970-01-01 00:00:00 UTC Application error VtarnService"),
+              std::string::npos)
         << events.output;
     EXPECT_NE(events.output.find("    SetServiceStatus"), std::string::npos);
     ASSERT_EQ(RunNtlab({"reset", m_lab.Folder().string()}).exitCode, 0);
@@ -218,7 +225,8 @@ TEST_F(NtlabCommands, NtnodeEndsOnSigtermAsSoonAsItIsUp) {
 
 TEST(NtlabDefaultLab, StartsFromTheBuildTree) {
     // Test programs of other build folders may run this at the same time: one at a time.
-    int lock = ::open((fs::temp_directory_path() / "tarn-default-lab-test.lock").c_str(), O_RDWR | O_CREAT, 0666);
+    int lock =
+        ::open((fs::temp_directory_path() / "tarn-default-lab-test.lock").c_str(), O_RDWR | O_CREAT, 0666);
     ::flock(lock, LOCK_EX);
     struct Unlock {
         int fd;

@@ -3,10 +3,10 @@
 // administrator (impersonation succeeds) and as a process of NODE2 (a null session: it gets in
 // only through NullSessionPipes, and cannot be impersonated). And a fresh process of the lab
 // finds a computer by its name with its very first call.
-#include "platform/text/Utf16.h"
-#include "platform/win32/WinError.h"
 #include "platform/rpc/Rpc.h"
 #include "platform/rpc/ServerCall.h"
+#include "platform/text/Utf16.h"
+#include "platform/win32/WinError.h"
 #include "tests/lab/programs/WhoAmI.h"
 #include "tests/lab/support/WorkstationLab.h"
 
@@ -71,7 +71,8 @@ TEST_F(PipeRpcTransport, CallerWithCredentialsIsImpersonatedAndANullSessionIsNot
     }
     {
         As node2(m_lab, "NODE2");
-        EXPECT_EQ(Call(), "status " + std::to_string(ERROR_ACCESS_DENIED)) << "whoami is no null-session pipe";
+        EXPECT_EQ(Call(), "status " + std::to_string(ERROR_ACCESS_DENIED))
+            << "whoami is no null-session pipe";
     }
     {
         As workstation(m_lab, std::nullopt);

@@ -1,12 +1,12 @@
 // Named pipes across the lab: a service of NODE1 (the test service program in pipe mode) serves
 // a pipe; this test process opens it by name as the workstation's administrator and as a
 // process of NODE2 (a null session), and the serving end learns who opened it.
+#include "platform/pipes/Pipe.h"
 #include "platform/clock/Clock.h"
 #include "platform/files/CreateFile.h"
-#include "platform/win32/LastError.h"
 #include "platform/files/NtPath.h"
-#include "platform/pipes/Pipe.h"
 #include "platform/services/Service.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
 #include "tests/lab/support/WorkstationLab.h"
 
@@ -153,11 +153,11 @@ TEST_F(Pipes, ServerEndInThisProcessSeesTheClientComeFirstAndDropsIt) {
     HANDLE server = INVALID_HANDLE_VALUE;
     {
         As node1(m_lab, "NODE1");
-        server = CreateNamedPipeW(ownPipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE, 1, 1024, 1024,
-                                  5000, nullptr);
+        server = CreateNamedPipeW(ownPipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE, 1,
+                                  1024, 1024, 5000, nullptr);
         ASSERT_NE(server, INVALID_HANDLE_VALUE) << GetLastError();
-        EXPECT_EQ(CreateNamedPipeW(ownPipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE, 1, 1024,
-                                   1024, 5000, nullptr),
+        EXPECT_EQ(CreateNamedPipeW(ownPipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE, 1,
+                                   1024, 1024, 5000, nullptr),
                   INVALID_HANDLE_VALUE);
         EXPECT_EQ(GetLastError(), ERROR_PIPE_BUSY) << "one instance only";
     }

@@ -1,10 +1,10 @@
 // A computer's registry: the tree's rules and its survival across a restart of the store.
+#include "platform/registry/Registry.h"
 #include "ntsim/lab/MachineProfile.h"
 #include "ntsim/node/registry/RegistryImage.h"
 #include "ntsim/node/registry/RegistryStore.h"
-#include "platform/registry/Registry.h"
-#include "platform/win32/WinError.h"
 #include "platform/lab/LabFileError.h"
+#include "platform/win32/WinError.h"
 #include "tests/lab/support/TempLab.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,8 @@ TEST(Registry, TreeFindsNamesIgnoringCaseAndKeepsNT4Rules) {
     EXPECT_TRUE(created);
     ASSERT_EQ(tree.CreateKey(u"software\\VENDOR", created), ERROR_SUCCESS);
     EXPECT_FALSE(created);
-    ASSERT_EQ(tree.SetValue(u"Software\\Vendor", u"Name", REG_SZ, ntsim::node::StringData(u"x")), ERROR_SUCCESS);
+    ASSERT_EQ(tree.SetValue(u"Software\\Vendor", u"Name", REG_SZ, ntsim::node::StringData(u"x")),
+              ERROR_SUCCESS);
     RegistryValue value;
     ASSERT_EQ(tree.QueryValue(u"SOFTWARE\\vendor", u"NAME", value), ERROR_SUCCESS);
     EXPECT_EQ(value.type, REG_SZ);
@@ -41,7 +42,8 @@ TEST(Registry, TreeFindsNamesIgnoringCaseAndKeepsNT4Rules) {
         {"leading backslash", tree.CheckKey(u"\\SOFTWARE"), ERROR_BAD_PATHNAME},
         {"name too long", tree.CheckKey(std::u16string(256, u'k')), ERROR_INVALID_PARAMETER},
         {"key with subkeys", tree.DeleteKey(u"SOFTWARE\\Vendor"), ERROR_ACCESS_DENIED},
-        {"value on a missing key", tree.SetValue(u"SOFTWARE\\None", u"v", REG_DWORD, {}), ERROR_FILE_NOT_FOUND},
+        {"value on a missing key", tree.SetValue(u"SOFTWARE\\None", u"v", REG_DWORD, {}),
+         ERROR_FILE_NOT_FOUND},
         {"value too large",
          tree.SetValue(u"SOFTWARE\\Vendor", u"big", REG_BINARY,
                        std::vector<std::uint8_t>(ntsim::node::kMaxRegistryValueBytes + 1)),
@@ -68,9 +70,11 @@ TEST(Registry, ImageHoldsTheProfileAndItsOwnValues) {
     RegistryTree tree = ntsim::node::BuildRegistryImage(profile);
 
     RegistryValue value;
-    ASSERT_EQ(tree.QueryValue(u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", u"SystemRoot", value), ERROR_SUCCESS);
+    ASSERT_EQ(tree.QueryValue(u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", u"SystemRoot", value),
+              ERROR_SUCCESS);
     EXPECT_EQ(value.data, ntsim::node::StringData(u"C:\\WINNT"));
-    ASSERT_EQ(tree.QueryValue(u"SYSTEM\\CurrentControlSet\\Control\\ProductOptions", u"ProductSuite", value), ERROR_SUCCESS);
+    ASSERT_EQ(tree.QueryValue(u"SYSTEM\\CurrentControlSet\\Control\\ProductOptions", u"ProductSuite", value),
+              ERROR_SUCCESS);
     EXPECT_EQ(value.type, REG_MULTI_SZ);
     EXPECT_EQ(ntsim::node::MultiStrings(value.data), std::vector<std::u16string>{u"Enterprise"});
     ASSERT_EQ(tree.QueryValue(kServer, u"NullSessionPipes", value), ERROR_SUCCESS);
@@ -113,7 +117,8 @@ TEST(Registry, ChangesSurviveAReopenOfTheStore) {
 
 TEST(Registry, DamagedFileIsReportedNotRebuilt) {
     labtest::TempLab lab;
-    lab.Write("registry.toml", "[[key]]\npath = \"SOFTWARE\"\n[[key.value]]\nname = \"x\"\ntype = 1\ndata = \"zz\"\n");
+    lab.Write("registry.toml",
+              "[[key]]\npath = \"SOFTWARE\"\n[[key.value]]\nname = \"x\"\ntype = 1\ndata = \"zz\"\n");
     try {
         ntsim::node::RegistryStore store(lab.Folder() / "registry.toml", [] { return RegistryTree(); });
         FAIL() << "a damaged registry file was accepted";

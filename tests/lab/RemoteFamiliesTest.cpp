@@ -1,16 +1,16 @@
 // The registry, share, file and event-log families as programs call them: this test process
 // acts as the lab's workstation (VTARN_LAB set) and calls real ntnode processes.
-#include "ntsim/node/eventlog/EventLogStore.h"
 #include "ntsim/node/core/FaultInjector.h"
+#include "ntsim/node/eventlog/EventLogStore.h"
 #include "ntsim/node/registry/RegistryImage.h"
 #include "platform/eventlog/EventLog.h"
 #include "platform/files/Files.h"
-#include "platform/lab/LabEnvironment.h"
-#include "platform/win32/LastError.h"
-#include "platform/shares/NetShare.h"
 #include "platform/files/NtPath.h"
+#include "platform/lab/LabEnvironment.h"
 #include "platform/registry/Registry.h"
+#include "platform/shares/NetShare.h"
 #include "platform/text/Utf16.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
 #include "tests/lab/support/NodeProcesses.h"
 #include "tests/lab/support/TempLab.h"
@@ -31,9 +31,10 @@ const WCHAR kServerParameters[] = u"SYSTEM\\CurrentControlSet\\Services\\LanmanS
 class RemoteFamilies : public testing::Test {
 protected:
     RemoteFamilies()
-        : m_ports(labtest::FreePorts(3)), m_labVariable(env::kLabVariable, (m_lab.WriteStandard(m_ports), m_lab.Folder().string())),
-          m_computerVariable(env::kComputerVariable, std::nullopt), m_accountVariable(env::kAccountVariable, std::nullopt),
-          m_nodes(m_lab) {
+        : m_ports(labtest::FreePorts(3)),
+          m_labVariable(env::kLabVariable, (m_lab.WriteStandard(m_ports), m_lab.Folder().string())),
+          m_computerVariable(env::kComputerVariable, std::nullopt),
+          m_accountVariable(env::kAccountVariable, std::nullopt), m_nodes(m_lab) {
         m_nodes.Start("NODE1");
     }
 
@@ -86,7 +87,8 @@ TEST_F(RemoteFamilies, RegistryReadsSizesAndKeepsAChangeAcrossAnNtnodeRestart) {
     EXPECT_EQ(RegQueryValueExW(key, u"NoSuchValue", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
 
     std::vector<BYTE> pipes = ntsim::node::MultiStringData({u"tarn", u"COMNAP"});
-    ASSERT_EQ(RegSetValueExW(key, u"NullSessionPipes", 0, REG_MULTI_SZ, pipes.data(), static_cast<DWORD>(pipes.size())),
+    ASSERT_EQ(RegSetValueExW(key, u"NullSessionPipes", 0, REG_MULTI_SZ, pipes.data(),
+                             static_cast<DWORD>(pipes.size())),
               ERROR_SUCCESS);
     RegCloseKey(key);
     RegCloseKey(root);
@@ -105,8 +107,8 @@ TEST_F(RemoteFamilies, RegistryKeysAndRefusals) {
     ASSERT_EQ(RegConnectRegistryW(u"NODE1", HKEY_LOCAL_MACHINE, &root), ERROR_SUCCESS);
     HKEY key = nullptr;
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExW(root, u"SOFTWARE\\Veltra\\Toolbay", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              &disposition),
+    ASSERT_EQ(RegCreateKeyExW(root, u"SOFTWARE\\Veltra\\Toolbay", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
     RegCloseKey(key);
@@ -244,7 +246,8 @@ TEST_F(RemoteFamilies, EventsAreWrittenToTheComputersLog) {
     HANDLE source = RegisterEventSourceW(u"NODE1", u"VtarnService");
     ASSERT_NE(source, nullptr) << GetLastError();
     LPCWSTR strings[] = {u"VtarnService error: 5", u"SetServiceStatus"};
-    ASSERT_TRUE(ReportEventW(source, EVENTLOG_ERROR_TYPE, 0, 0, nullptr, 2, 0, strings, nullptr)) << GetLastError();
+    ASSERT_TRUE(ReportEventW(source, EVENTLOG_ERROR_TYPE, 0, 0, nullptr, 2, 0, strings, nullptr))
+        << GetLastError();
     EXPECT_FALSE(ReportEventW(source, EVENTLOG_ERROR_TYPE, 0, 0, nullptr, 1, 0, nullptr, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_TRUE(DeregisterEventSource(source));
@@ -272,12 +275,14 @@ TEST_F(RemoteFamilies, ComputersOwnProcessesActAsItsSystemAndAsNobodyElsewhere) 
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kServerParameters, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
     std::vector<BYTE> pipes = ntsim::node::MultiStringData({u"tarn"});
-    EXPECT_EQ(RegSetValueExW(key, u"NullSessionPipes", 0, REG_MULTI_SZ, pipes.data(), static_cast<DWORD>(pipes.size())),
+    EXPECT_EQ(RegSetValueExW(key, u"NullSessionPipes", 0, REG_MULTI_SZ, pipes.data(),
+                             static_cast<DWORD>(pipes.size())),
               ERROR_SUCCESS);
     RegCloseKey(key);
 
     HKEY root = nullptr;
-    EXPECT_EQ(RegConnectRegistryW(u"NODE2", HKEY_LOCAL_MACHINE, &root), ERROR_ACCESS_DENIED); // a null session
+    EXPECT_EQ(RegConnectRegistryW(u"NODE2", HKEY_LOCAL_MACHINE, &root),
+              ERROR_ACCESS_DENIED); // a null session
     WCHAR node2[] = u"NODE2";
     WCHAR admin[] = u"ADMIN$";
     LPBYTE buffer = nullptr;

@@ -2,10 +2,10 @@
 // the lab's workstation and drives NODE1's real ntnode, which starts the test service program
 // (tests/lab/programs) as a real process.
 #include "platform/clock/Clock.h"
-#include "platform/lab/LabEnvironment.h"
-#include "platform/win32/LastError.h"
 #include "platform/files/NtPath.h"
+#include "platform/lab/LabEnvironment.h"
 #include "platform/services/Service.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
 #include "tests/lab/support/WorkstationLab.h"
 
@@ -43,9 +43,9 @@ protected:
 
     SC_HANDLE Create(SC_HANDLE manager, const WCHAR* name = kName) {
         std::u16string program = ProgramPath();
-        return CreateServiceW(manager, name, u"Tarn Test Service", SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-                              SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, program.c_str(), nullptr, nullptr,
-                              u"RPCSS\0", nullptr, nullptr);
+        return CreateServiceW(manager, name, u"Tarn Test Service", SERVICE_ALL_ACCESS,
+                              SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                              program.c_str(), nullptr, nullptr, u"RPCSS\0", nullptr, nullptr);
     }
 
     // Queries until the state is `state` (bounded); the last status seen.
@@ -61,14 +61,14 @@ protected:
     }
 
     std::vector<std::string> StartedLines(const std::u16string& name = kName) const {
-        std::ifstream in(m_lab.Folder() / "state" / "NODE1" / (std::string(name.begin(), name.end()) + ".started"));
+        std::ifstream in(m_lab.Folder() / "state" / "NODE1" /
+                         (std::string(name.begin(), name.end()) + ".started"));
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) {
             lines.push_back(line);
         }
         return lines;
     }
-
 };
 
 TEST_F(ServiceControl, StartsWithArgumentsReportsItsStatesAndStopsOnTheControl) {
@@ -82,9 +82,9 @@ TEST_F(ServiceControl, StartsWithArgumentsReportsItsStatesAndStopsOnTheControl) 
     SERVICE_STATUS status = WaitForState(service.value, SERVICE_RUNNING);
     EXPECT_EQ(status.dwCurrentState, SERVICE_RUNNING);
     // The program wrote down its arguments before it reported running.
-    EXPECT_EQ(StartedLines(), (std::vector<std::string>{"process TarnTestService", "process run",
-                                                         "process second argument", "main TarnTestService",
-                                                         "main run", "main second argument"}));
+    EXPECT_EQ(StartedLines(),
+              (std::vector<std::string>{"process TarnTestService", "process run", "process second argument",
+                                        "main TarnTestService", "main run", "main second argument"}));
     EXPECT_EQ(status.dwServiceType, SERVICE_WIN32_OWN_PROCESS);
     EXPECT_EQ(status.dwControlsAccepted, SERVICE_ACCEPT_STOP);
 
@@ -193,7 +193,8 @@ TEST_F(ServiceControl, RegistrationOutlivesAnNtnodeRestartAndItsProcessDoesNot) 
         ASSERT_TRUE(StartServiceW(service.value, 0, nullptr)) << GetLastError();
         ASSERT_EQ(WaitForState(service.value, SERVICE_RUNNING).dwCurrentState, SERVICE_RUNNING);
     }
-    for (const fs::directory_entry& entry : fs::directory_iterator(m_lab.Folder() / "state" / "NODE1" / "processes")) {
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(m_lab.Folder() / "state" / "NODE1" / "processes")) {
         servicePid = std::stoi(entry.path().filename().string());
     }
     ASSERT_NE(servicePid, 0);

@@ -3,9 +3,9 @@
 // the states between the reports can be held as long as a case needs.
 #include "ntsim/node/services/ServiceManager.h"
 #include "platform/clock/Clock.h"
+#include "platform/lab/LabFileError.h"
 #include "platform/services/ScmWire.h"
 #include "platform/win32/WinError.h"
-#include "platform/lab/LabFileError.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +31,9 @@ protected:
         m_folder = ::mkdtemp(pattern.data());
         // The service's program: it leaves its token where the test finds it and waits.
         std::ofstream(m_folder / "service.sh")
-            << "#!/bin/sh\necho \"$" << platform::scmwire::kServiceTokenVariable << "\" > " << (m_folder / "token").string()
-            << ".tmp && mv " << (m_folder / "token").string() << ".tmp " << (m_folder / "token").string()
-            << "\nexec sleep 60\n";
+            << "#!/bin/sh\necho \"$" << platform::scmwire::kServiceTokenVariable << "\" > "
+            << (m_folder / "token").string() << ".tmp && mv " << (m_folder / "token").string() << ".tmp "
+            << (m_folder / "token").string() << "\nexec sleep 60\n";
         fs::permissions(m_folder / "service.sh", fs::perms::owner_all);
     }
 
@@ -72,7 +72,8 @@ protected:
     // Starts `service` and connects as its dispatcher; the token.
     std::string StartAndConnect(ServiceManager& manager, ScHandleId service) {
         fs::remove(m_folder / "token");
-        std::future<DWORD> started = std::async(std::launch::async, [&] { return manager.StartService(service, {u"1"}); });
+        std::future<DWORD> started =
+            std::async(std::launch::async, [&] { return manager.StartService(service, {u"1"}); });
         std::string token;
         for (int attempt = 0; attempt < 500 && token.empty(); ++attempt) {
             std::ifstream(m_folder / "token") >> token;
@@ -102,7 +103,8 @@ TEST_F(ServiceManagerCore, ControlReachesTheDispatcherOnlyWhenTheServiceAcceptsI
 
     SERVICE_STATUS status{};
     ASSERT_EQ(manager.ReportStatus(token, Status(SERVICE_START_PENDING, 0, 1, 3000)), ERROR_SUCCESS);
-    EXPECT_EQ(manager.ControlService(service, SERVICE_CONTROL_STOP, status), ERROR_SERVICE_CANNOT_ACCEPT_CTRL);
+    EXPECT_EQ(manager.ControlService(service, SERVICE_CONTROL_STOP, status),
+              ERROR_SERVICE_CANNOT_ACCEPT_CTRL);
     ASSERT_EQ(manager.ReportStatus(token, Status(SERVICE_RUNNING, 0)), ERROR_SUCCESS);
     EXPECT_EQ(manager.ControlService(service, SERVICE_CONTROL_STOP, status), ERROR_INVALID_SERVICE_CONTROL);
     EXPECT_EQ(manager.ReportStatus(token, Status(9, 0)), ERROR_INVALID_DATA);
@@ -115,16 +117,17 @@ TEST_F(ServiceManagerCore, ControlReachesTheDispatcherOnlyWhenTheServiceAcceptsI
     EXPECT_EQ(manager.ControlService(rpcss, SERVICE_CONTROL_STOP, status), ERROR_DEPENDENT_SERVICES_RUNNING);
 
     ASSERT_EQ(manager.ReportStatus(token, Status(SERVICE_RUNNING, SERVICE_ACCEPT_STOP)), ERROR_SUCCESS);
-    std::future<DWORD> stopping = std::async(std::launch::async, [&] {
-        return manager.ControlService(service, SERVICE_CONTROL_STOP, status);
-    });
+    std::future<DWORD> stopping = std::async(
+        std::launch::async, [&] { return manager.ControlService(service, SERVICE_CONTROL_STOP, status); });
     DWORD control = 0;
     std::uint32_t sequence = 0;
     ASSERT_EQ(manager.NextControl(token, 0, 5000, control, sequence), ERROR_SUCCESS);
     EXPECT_EQ(control, SERVICE_CONTROL_STOP);
-    ASSERT_EQ(manager.ReportStatus(token, Status(SERVICE_STOP_PENDING, SERVICE_ACCEPT_STOP, 4, 800)), ERROR_SUCCESS);
+    ASSERT_EQ(manager.ReportStatus(token, Status(SERVICE_STOP_PENDING, SERVICE_ACCEPT_STOP, 4, 800)),
+              ERROR_SUCCESS);
     DWORD nothing = 0;
-    EXPECT_EQ(manager.NextControl(token, sequence, 0, nothing, sequence), ERROR_SUCCESS); // the handler returned
+    EXPECT_EQ(manager.NextControl(token, sequence, 0, nothing, sequence),
+              ERROR_SUCCESS); // the handler returned
     EXPECT_EQ(nothing, 0u);
     ASSERT_EQ(stopping.get(), ERROR_SUCCESS);
     EXPECT_EQ(status.dwCurrentState, SERVICE_STOP_PENDING);

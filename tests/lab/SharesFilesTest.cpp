@@ -23,7 +23,8 @@ protected:
 
     std::unique_ptr<ntsim::node::Node> Start() {
         ntsim::lab::LabDefinition lab = ntsim::lab::LoadLab(m_lab.Folder());
-        return std::make_unique<ntsim::node::Node>(lab.layout, lab.network, "NODE1", *lab.FindProfile("NODE1"));
+        return std::make_unique<ntsim::node::Node>(lab.layout, lab.network, "NODE1",
+                                                   *lab.FindProfile("NODE1"));
     }
 
     static Share VtarnShare() {
@@ -37,17 +38,19 @@ protected:
     }
 
     // Copies `content` to \\NODE1\<share>\<name> as `caller` would.
-    static DWORD Copy(ntsim::node::Node& node, const Caller& caller, std::u16string share, std::u16string name,
-                      const std::string& content, bool failIfExists = false) {
+    static DWORD Copy(ntsim::node::Node& node, const Caller& caller, std::u16string share,
+                      std::u16string name, const std::string& content, bool failIfExists = false) {
         std::uint64_t transfer = 0;
         DWORD status = node.Files().BeginWrite(caller, share, {name}, failIfExists, true, transfer);
         if (status != ERROR_SUCCESS) {
             return status;
         }
-        std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
+        std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(content.data()),
+                                            content.size());
         std::size_t half = bytes.size() / 2;
         EXPECT_EQ(node.Files().Write(transfer, 0, bytes.first(half)), ERROR_SUCCESS);
-        EXPECT_EQ(node.Files().Write(transfer, 0, bytes.subspan(half)), ERROR_INVALID_PARAMETER); // out of order
+        EXPECT_EQ(node.Files().Write(transfer, 0, bytes.subspan(half)),
+                  ERROR_INVALID_PARAMETER); // out of order
         EXPECT_EQ(node.Files().Write(transfer, half, bytes.subspan(half)), ERROR_SUCCESS);
         return node.Files().End(transfer, true);
     }
@@ -96,11 +99,14 @@ TEST_F(SharesFiles, AddGetDeleteAndTheRefusalsOfAdd) {
         {"duplicate", VtarnShare(), NERR_DuplicateShare, 0},
         {"missing folder", with([](Share& s) { s.path = u"C:\\NOWHERE"; }), NERR_UnknownDevDir, 0},
         {"missing drive", with([](Share& s) { s.path = u"Q:\\"; }), NERR_UnknownDevDir, 0},
-        {"bad name", with([](Share& s) { s.name = u"A\\B"; }), ERROR_INVALID_PARAMETER, SHARE_NETNAME_PARMNUM},
-        {"empty name", with([](Share& s) { s.name.clear(); }), ERROR_INVALID_PARAMETER, SHARE_NETNAME_PARMNUM},
-        {"long remark", with([](Share& s) { s.remark.assign(MAXCOMMENTSZ + 1, u'r'); }), ERROR_INVALID_PARAMETER,
-         SHARE_REMARK_PARMNUM},
-        {"relative path", with([](Share& s) { s.path = u"WINNT"; }), ERROR_INVALID_PARAMETER, SHARE_PATH_PARMNUM},
+        {"bad name", with([](Share& s) { s.name = u"A\\B"; }), ERROR_INVALID_PARAMETER,
+         SHARE_NETNAME_PARMNUM},
+        {"empty name", with([](Share& s) { s.name.clear(); }), ERROR_INVALID_PARAMETER,
+         SHARE_NETNAME_PARMNUM},
+        {"long remark", with([](Share& s) { s.remark.assign(MAXCOMMENTSZ + 1, u'r'); }),
+         ERROR_INVALID_PARAMETER, SHARE_REMARK_PARMNUM},
+        {"relative path", with([](Share& s) { s.path = u"WINNT"; }), ERROR_INVALID_PARAMETER,
+         SHARE_PATH_PARMNUM},
         {"bad type", with([](Share& s) { s.type = 7; }), ERROR_INVALID_PARAMETER, SHARE_TYPE_PARMNUM},
     };
     for (const Case& c : cases) {
@@ -137,7 +143,8 @@ TEST_F(SharesFiles, ProgramCopiedThroughTheHiddenShareAndDeletedAgain) {
     std::ifstream in(target);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "first program");
-    EXPECT_NE(fs::status(target).permissions() & fs::perms::owner_exec, fs::perms::none); // the service runs it
+    EXPECT_NE(fs::status(target).permissions() & fs::perms::owner_exec,
+              fs::perms::none); // the service runs it
 
     EXPECT_EQ(Copy(*node, m_admin, u"VTARN$", u"vtarnsvc.EXE", "second"), ERROR_SUCCESS); // overwrites
     EXPECT_EQ(fs::file_size(target), 6u);
@@ -146,7 +153,8 @@ TEST_F(SharesFiles, ProgramCopiedThroughTheHiddenShareAndDeletedAgain) {
     std::vector<std::uint8_t> bytes;
     std::uint64_t size = 0;
     bool executable = false;
-    ASSERT_EQ(node->Files().Read(m_admin, u"ADMIN$", {u"VTARNSVC.EXE"}, 2, 100, bytes, size, executable), ERROR_SUCCESS);
+    ASSERT_EQ(node->Files().Read(m_admin, u"ADMIN$", {u"VTARNSVC.EXE"}, 2, 100, bytes, size, executable),
+              ERROR_SUCCESS);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "cond");
     EXPECT_EQ(size, 6u);
     EXPECT_TRUE(executable);
@@ -181,12 +189,14 @@ TEST_F(SharesFiles, RefusalsAndMissingPlaces) {
     };
     for (const Case& c : cases) {
         std::uint64_t transfer = 0;
-        EXPECT_EQ(node->Files().BeginWrite(c.caller, c.share, c.path, false, false, transfer), c.status) << c.what;
+        EXPECT_EQ(node->Files().BeginWrite(c.caller, c.share, c.path, false, false, transfer), c.status)
+            << c.what;
     }
     EXPECT_EQ(node->Files().Write(12345, 0, {}), ERROR_INVALID_HANDLE);
 
     std::uint64_t transfer = 0;
-    ASSERT_EQ(node->Files().BeginWrite(m_admin, u"VTARN$", {u"abandoned.exe"}, false, false, transfer), ERROR_SUCCESS);
+    ASSERT_EQ(node->Files().BeginWrite(m_admin, u"VTARN$", {u"abandoned.exe"}, false, false, transfer),
+              ERROR_SUCCESS);
     ASSERT_EQ(node->Files().End(transfer, false), ERROR_SUCCESS);
     EXPECT_FALSE(fs::exists(m_lab.Folder() / "state/NODE1/drives/C/WINNT/abandoned.exe"));
 }

@@ -1,6 +1,6 @@
 #include "platform/text/StringTable.h"
-#include "platform/win32/LastError.h"
 #include "platform/text/WideString.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
 #include "resources/agent/StringIds.h"
 #include "tests/platform/StringIds.h"

@@ -1,8 +1,8 @@
 // RpcEpRegisterW / RpcEpUnregister and endpoint resolution against a test double of a
 // computer's endpoint map, served by this process's own server.
-#include "platform/text/Utf16.h"
 #include "platform/rpc/EndpointMapClient.h"
 #include "platform/rpc/EndpointResolver.h"
+#include "platform/text/Utf16.h"
 #include "tests/rpc/support/ServerFixture.h"
 
 #include <algorithm>

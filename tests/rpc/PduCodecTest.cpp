@@ -1,9 +1,9 @@
-#include "platform/win32/WinError.h"
 #include "platform/rpc/FaultStatus.h"
 #include "platform/rpc/PduBind.h"
 #include "platform/rpc/PduCall.h"
 #include "platform/rpc/PduFragments.h"
 #include "platform/rpc/Uuid.h"
+#include "platform/win32/WinError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // String bindings, protocol sequences, the named-pipe transport hook and the client identity
 // a transport carries into RpcImpersonateClient.
 #include "platform/rpc/PipeTransport.h"
-#include "platform/text/Utf16.h"
 #include "platform/rpc/ServerCall.h"
 #include "platform/rpc/Transport.h"
+#include "platform/text/Utf16.h"
 #include "tests/rpc/support/ServerFixture.h"
 
 #include <poll.h>

@@ -14,6 +14,7 @@ RPC_STATUS PingNode(const lab::LabLayout& lab, const platform::lab::ComputerDef&
                     platform::controlwire::PingReply& reply);
 
 // The status document (NodeServer::StatusDocument) of a running ntnode of `lab`.
-RPC_STATUS FetchNodeStatus(const lab::LabLayout& lab, const platform::lab::ComputerDef& computer, toml::table& document);
+RPC_STATUS FetchNodeStatus(const lab::LabLayout& lab, const platform::lab::ComputerDef& computer,
+                           toml::table& document);
 
 } // namespace ntsim::node

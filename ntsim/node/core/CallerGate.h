@@ -16,8 +16,8 @@ enum class Access {
 
 // `operation` names the failure plan (the Win32 name the caller used: "CopyFileW", ...).
 template <class Request, class Reply, class Serve>
-RPC_STATUS ServeForCaller(Node& node, rpc::ByteView request, rpc::Bytes& reply, const char* operation, Access access,
-                          Serve&& serve) {
+RPC_STATUS ServeForCaller(Node& node, rpc::ByteView request, rpc::Bytes& reply, const char* operation,
+                          Access access, Serve&& serve) {
     return platform::wire::ServeCall<Request, Reply>(request, reply, [&](const Request& call) {
         Caller caller;
         DWORD status = node.Logon().Authenticate(call.proof, caller);

@@ -1,7 +1,7 @@
 #include "ntsim/node/core/ComputerEnvironment.h"
 
-#include "platform/lab/LabEnvironment.h"
 #include "platform/files/NtPath.h"
+#include "platform/lab/LabEnvironment.h"
 #include "platform/text/Utf16.h"
 
 extern char** environ;
@@ -27,7 +27,8 @@ std::filesystem::path SystemFolder(const lab::LabLayout& layout, const lab::Mach
     platform::NtPathParts parts;
     platform::ParseNtPath(platform::ToUtf16(profile.os.systemRoot + "\\system32"), parts);
     std::filesystem::path folder;
-    platform::AppendIgnoringCase(layout.DrivesFolder(profile.computer) / std::string(1, static_cast<char>(parts.drive)),
+    platform::AppendIgnoringCase(layout.DrivesFolder(profile.computer) /
+                                     std::string(1, static_cast<char>(parts.drive)),
                                  parts.components, folder);
     return folder;
 }

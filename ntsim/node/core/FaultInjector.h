@@ -22,7 +22,8 @@ public:
 
     // Adds a failure with `error` to the plan of `operation`; false with `message` set when the
     // operation name is not a plain word or the plan cannot be written.
-    static bool Plan(const std::filesystem::path& folder, std::string_view operation, DWORD error, std::string& message);
+    static bool Plan(const std::filesystem::path& folder, std::string_view operation, DWORD error,
+                     std::string& message);
 
 private:
     std::filesystem::path m_folder;

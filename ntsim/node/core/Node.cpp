@@ -2,10 +2,10 @@
 
 #include "ntsim/node/registry/RegistryImage.h"
 #include "platform/lab/LabEnvironment.h"
+#include "platform/lab/LabFileError.h"
 #include "platform/shares/NetShare.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
-#include "platform/lab/LabFileError.h"
 
 #include <fcntl.h>
 #include <fstream>
@@ -25,22 +25,26 @@ void MakeFolder(const fs::path& folder) {
     }
 }
 
-const platform::lab::ComputerDef& FindComputer(const platform::lab::LabNetwork& network, const std::string& name) {
+const platform::lab::ComputerDef& FindComputer(const platform::lab::LabNetwork& network,
+                                               const std::string& name) {
     const platform::lab::ComputerDef* computer = network.FindComputer(name);
     if (computer == nullptr) {
-        throw platform::lab::LabFileError(network.file, 0, "computer", "no [[computer]] is named \"" + name + "\"");
+        throw platform::lab::LabFileError(network.file, 0, "computer",
+                                          "no [[computer]] is named \"" + name + "\"");
     }
     return *computer;
 }
 
 // Every drive a folder, the system root and its system32 folder inside its drive.
-void PrepareDrives(const lab::LabLayout& layout, const lab::MachineProfile& profile, const platform::DriveMap& drives) {
+void PrepareDrives(const lab::LabLayout& layout, const lab::MachineProfile& profile,
+                   const platform::DriveMap& drives) {
     for (const lab::DriveDef& drive : profile.drives) {
         MakeFolder(layout.DrivesFolder(profile.computer) / std::string(1, drive.letter));
     }
     platform::NtPathParts parts;
     fs::path systemFolder;
-    if (drives.ResolveLocal(ToUtf16(profile.os.systemRoot + "\\system32"), parts, systemFolder) != ERROR_SUCCESS) {
+    if (drives.ResolveLocal(ToUtf16(profile.os.systemRoot + "\\system32"), parts, systemFolder) !=
+        ERROR_SUCCESS) {
         throw platform::lab::LabFileError(profile.file, 0, "os.system_root", "cannot be made into a folder");
     }
     MakeFolder(systemFolder);
@@ -92,7 +96,8 @@ std::vector<Share> ProfileShares(const lab::MachineProfile& profile) {
 platform::logon::Digest ReadOrCreateMachineKey(const fs::path& file) {
     platform::logon::Digest key{};
     std::ifstream in(file, std::ios::binary);
-    if (in.read(reinterpret_cast<char*>(key.data()), key.size()) && in.gcount() == static_cast<std::streamsize>(key.size())) {
+    if (in.read(reinterpret_cast<char*>(key.data()), key.size()) &&
+        in.gcount() == static_cast<std::streamsize>(key.size())) {
         return key;
     }
     if (!platform::logon::RandomBytes(key.data(), key.size())) {
@@ -116,28 +121,32 @@ platform::logon::Digest ReadOrCreateMachineKey(const fs::path& file) {
     return key;
 }
 
-Node::Node(lab::LabLayout layout, platform::lab::LabNetwork network, const std::string& computer, lab::MachineProfile profile)
-    : m_layout(std::move(layout)), m_network(std::move(network)), m_computer(FindComputer(m_network, computer)),
-      m_profile(std::move(profile)), m_drives(m_layout.ComputerState(m_computer.name)),
-      m_faults(m_layout.FaultsFolder(m_computer.name)), m_processes(m_layout.ProcessesFolder(m_computer.name)) {
+Node::Node(lab::LabLayout layout, platform::lab::LabNetwork network, const std::string& computer,
+           lab::MachineProfile profile)
+    : m_layout(std::move(layout)), m_network(std::move(network)),
+      m_computer(FindComputer(m_network, computer)), m_profile(std::move(profile)),
+      m_drives(m_layout.ComputerState(m_computer.name)), m_faults(m_layout.FaultsFolder(m_computer.name)),
+      m_processes(m_layout.ProcessesFolder(m_computer.name)) {
     MakeFolder(StateFolder());
     MakeFolder(m_layout.FaultsFolder(Name()));
     MakeFolder(m_layout.ProcessesFolder(Name()));
     PrepareDrives(m_layout, m_profile, m_drives);
     m_registry = std::make_unique<RegistryStore>(m_layout.RegistryFile(Name()),
                                                  [this] { return BuildRegistryImage(m_profile); });
-    m_shares = std::make_unique<ShareStore>(
-        m_layout.SharesFile(Name()), AdministrativeShares(m_profile), ProfileShares(m_profile),
-        [this](const std::u16string& ntPath) {
-            platform::NtPathParts parts;
-            fs::path folder;
-            std::error_code error;
-            return platform::ParseNtPath(ntPath, parts) == ERROR_SUCCESS &&
-                   m_drives.ToLinux(parts, folder) == ERROR_SUCCESS && fs::is_directory(folder, error);
-        });
+    m_shares =
+        std::make_unique<ShareStore>(m_layout.SharesFile(Name()), AdministrativeShares(m_profile),
+                                     ProfileShares(m_profile), [this](const std::u16string& ntPath) {
+                                         platform::NtPathParts parts;
+                                         fs::path folder;
+                                         std::error_code error;
+                                         return platform::ParseNtPath(ntPath, parts) == ERROR_SUCCESS &&
+                                                m_drives.ToLinux(parts, folder) == ERROR_SUCCESS &&
+                                                fs::is_directory(folder, error);
+                                     });
     m_files = std::make_unique<FileService>(*m_shares, m_drives);
     m_eventLog = std::make_unique<EventLogStore>(m_layout.EventLogFile(Name()));
-    m_logon = std::make_unique<LogonAuthority>(m_network, Name(), ReadOrCreateMachineKey(m_layout.MachineKeyFile(Name())));
+    m_logon = std::make_unique<LogonAuthority>(m_network, Name(),
+                                               ReadOrCreateMachineKey(m_layout.MachineKeyFile(Name())));
 }
 
 Environment Node::ProcessEnvironment() const {

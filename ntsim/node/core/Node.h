@@ -6,11 +6,11 @@
 #include "ntsim/lab/LabLayout.h"
 #include "ntsim/lab/MachineProfile.h"
 #include "ntsim/node/core/ComputerEnvironment.h"
-#include "ntsim/node/eventlog/EventLogStore.h"
 #include "ntsim/node/core/FaultInjector.h"
+#include "ntsim/node/core/ProcessBook.h"
+#include "ntsim/node/eventlog/EventLogStore.h"
 #include "ntsim/node/files/FileService.h"
 #include "ntsim/node/logon/LogonAuthority.h"
-#include "ntsim/node/core/ProcessBook.h"
 #include "ntsim/node/registry/RegistryStore.h"
 #include "ntsim/node/shares/ShareStore.h"
 #include "platform/files/NtPath.h"
@@ -25,7 +25,8 @@ class Node {
 public:
     // Prepares the computer's state folder if needed and opens its stores; throws LabFileError
     // for a state file that is damaged or a state folder that cannot be written.
-    Node(lab::LabLayout layout, platform::lab::LabNetwork network, const std::string& computer, lab::MachineProfile profile);
+    Node(lab::LabLayout layout, platform::lab::LabNetwork network, const std::string& computer,
+         lab::MachineProfile profile);
 
     const std::string& Name() const { return m_computer.name; }
     const platform::lab::ComputerDef& Computer() const { return m_computer; }

@@ -1,9 +1,9 @@
 #include "ntsim/node/core/NodeFamilies.h"
 
+#include "ntsim/node/control/NodeControlFamily.h"
 #include "ntsim/node/endpoints/EndpointMapFamily.h"
 #include "ntsim/node/eventlog/EventLogFamily.h"
 #include "ntsim/node/logon/LogonFamily.h"
-#include "ntsim/node/control/NodeControlFamily.h"
 #include "ntsim/node/pipes/PipeFamily.h"
 #include "ntsim/node/registry/RegistryFamily.h"
 #include "ntsim/node/services/ServiceFamily.h"

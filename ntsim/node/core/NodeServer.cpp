@@ -1,8 +1,8 @@
 #include "ntsim/node/core/NodeServer.h"
 
+#include "platform/rpc/Rpc.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
-#include "platform/rpc/Rpc.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -32,7 +32,8 @@ StopRequest& TheStopRequest() {
 
 NodeServer::NodeServer(Node& node) : m_node(node) {}
 
-void NodeServer::AddInterface(const RPC_SYNTAX_IDENTIFIER& id, DWORD procedureCount, rpc::Dispatcher dispatch) {
+void NodeServer::AddInterface(const RPC_SYNTAX_IDENTIFIER& id, DWORD procedureCount,
+                              rpc::Dispatcher dispatch) {
     m_interfaces.push_back(RPC_SERVER_INTERFACE{id, NdrTransferSyntax, procedureCount, std::move(dispatch)});
 }
 
@@ -40,7 +41,9 @@ void NodeServer::AddStatusSection(std::string name, std::function<toml::array()>
     m_sections.emplace_back(std::move(name), std::move(section));
 }
 
-void NodeServer::AddShutdownStep(std::function<void()> step) { m_shutdownSteps.push_back(std::move(step)); }
+void NodeServer::AddShutdownStep(std::function<void()> step) {
+    m_shutdownSteps.push_back(std::move(step));
+}
 
 const rpc::Dispatcher* NodeServer::FindDispatcher(const RPC_SYNTAX_IDENTIFIER& id) const {
     for (const RPC_SERVER_INTERFACE& entry : m_interfaces) {
@@ -82,7 +85,8 @@ void NodeServer::RunShutdownSteps() {
 RPC_STATUS NodeServer::Serve() {
     std::u16string port = platform::ToUtf16(std::to_string(m_node.Computer().port));
     std::u16string protseq = u"ncacn_ip_tcp";
-    RPC_STATUS status = RpcServerUseProtseqEpW(protseq.data(), RPC_C_PROTSEQ_MAX_REQS_DEFAULT, port.data(), nullptr);
+    RPC_STATUS status =
+        RpcServerUseProtseqEpW(protseq.data(), RPC_C_PROTSEQ_MAX_REQS_DEFAULT, port.data(), nullptr);
     for (RPC_SERVER_INTERFACE& entry : m_interfaces) {
         if (status == RPC_S_OK) {
             status = RpcServerRegisterIf(&entry, nullptr, nullptr);

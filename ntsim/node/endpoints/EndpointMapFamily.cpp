@@ -1,8 +1,8 @@
 #include "ntsim/node/endpoints/EndpointMapFamily.h"
 
+#include "platform/rpc/Uuid.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
-#include "platform/rpc/Uuid.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,7 +30,8 @@ void WriteStatus(rpc::Bytes& reply, RPC_STATUS status) {
     rpc::NdrWriter(reply).WriteLong(static_cast<std::uint32_t>(status));
 }
 
-RPC_STATUS DispatchEndpointMap(EndpointTable& table, std::uint32_t opnum, rpc::ByteView request, rpc::Bytes& reply) {
+RPC_STATUS DispatchEndpointMap(EndpointTable& table, std::uint32_t opnum, rpc::ByteView request,
+                               rpc::Bytes& reply) {
     rpc::NdrReader reader(request);
     if (opnum == epmap::EpList) {
         std::uint32_t index = 0;
@@ -41,7 +42,8 @@ RPC_STATUS DispatchEndpointMap(EndpointTable& table, std::uint32_t opnum, rpc::B
         std::vector<epmap::Entry> entries = table.List();
         rpc::NdrWriter writer(reply);
         epmap::WriteEntry(writer, index < entries.size() ? entries[index] : epmap::Entry{});
-        writer.WriteLong(std::uint32_t{index < entries.size() ? RPC_S_OK : static_cast<std::uint32_t>(EPT_S_NOT_REGISTERED)});
+        writer.WriteLong(std::uint32_t{
+            index < entries.size() ? RPC_S_OK : static_cast<std::uint32_t>(EPT_S_NOT_REGISTERED)});
         return RPC_S_OK;
     }
     epmap::Entry entry;
@@ -93,7 +95,8 @@ void EndpointTable::DropEnded() {
 RPC_STATUS EndpointTable::Insert(const epmap::Entry& entry) {
     std::lock_guard lock(m_mutex);
     DropEnded();
-    auto same = std::find_if(m_entries.begin(), m_entries.end(), [&](const epmap::Entry& e) { return SameSlot(e, entry); });
+    auto same = std::find_if(m_entries.begin(), m_entries.end(),
+                             [&](const epmap::Entry& e) { return SameSlot(e, entry); });
     if (same != m_entries.end()) {
         *same = entry;
         return RPC_S_OK;
@@ -107,7 +110,8 @@ RPC_STATUS EndpointTable::Insert(const epmap::Entry& entry) {
 
 RPC_STATUS EndpointTable::Delete(const epmap::Entry& entry) {
     std::lock_guard lock(m_mutex);
-    auto same = std::find_if(m_entries.begin(), m_entries.end(), [&](const epmap::Entry& e) { return SameSlot(e, entry); });
+    auto same = std::find_if(m_entries.begin(), m_entries.end(),
+                             [&](const epmap::Entry& e) { return SameSlot(e, entry); });
     if (same == m_entries.end()) {
         return EPT_S_NOT_REGISTERED;
     }

@@ -2,9 +2,9 @@
 
 #include "ntsim/lab/TomlText.h"
 #include "platform/eventlog/EventLog.h"
+#include "platform/lab/TableReader.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
-#include "platform/lab/TableReader.h"
 
 #include <cerrno>
 #include <chrono>
@@ -15,17 +15,18 @@
 namespace ntsim::node {
 namespace {
 
-bool IsStorable(std::u16string_view text) { return platform::Utf16ToUtf8(text).has_value(); }
+bool IsStorable(std::u16string_view text) {
+    return platform::Utf16ToUtf8(text).has_value();
+}
 
 std::string SerializeEvent(const EventRecord& record) {
-    std::string out = "[[event]]\nrecord = " + std::to_string(record.recordNumber) +
-                      "\ntime = " + std::to_string(record.timeWritten) +
-                      "\nlog = " + lab::TomlQuote(record.log) +
-                      "\nsource = " + lab::TomlQuote(platform::ToUtf8(record.source)) +
-                      "\ntype = " + std::to_string(record.type) +
-                      "\ncategory = " + std::to_string(record.category) +
-                      "\nid = " + std::to_string(record.eventId) +
-                      "\nuser = " + lab::TomlQuote(record.user) + "\nstrings = [";
+    std::string out =
+        "[[event]]\nrecord = " + std::to_string(record.recordNumber) +
+        "\ntime = " + std::to_string(record.timeWritten) + "\nlog = " + lab::TomlQuote(record.log) +
+        "\nsource = " + lab::TomlQuote(platform::ToUtf8(record.source)) +
+        "\ntype = " + std::to_string(record.type) + "\ncategory = " + std::to_string(record.category) +
+        "\nid = " + std::to_string(record.eventId) + "\nuser = " + lab::TomlQuote(record.user) +
+        "\nstrings = [";
     for (std::size_t i = 0; i < record.strings.size(); ++i) {
         out += (i == 0 ? "" : ", ") + lab::TomlQuote(platform::ToUtf8(record.strings[i]));
     }
@@ -85,7 +86,8 @@ DWORD EventLogStore::Append(EventRecord& record) {
     std::lock_guard lock(m_mutex);
     record.recordNumber = m_lastNumber + 1;
     record.timeWritten =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     std::string text = SerializeEvent(record);
     int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {

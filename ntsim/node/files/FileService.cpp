@@ -12,7 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool IsSpecial(const Share& share) { return (share.type & STYPE_SPECIAL) != 0; }
+bool IsSpecial(const Share& share) {
+    return (share.type & STYPE_SPECIAL) != 0;
+}
 
 DWORD FileStatus(const fs::path& file, bool& exists, bool& isFolder) {
     std::error_code error;
@@ -28,8 +30,8 @@ DWORD FileStatus(const fs::path& file, bool& exists, bool& isFolder) {
 FileService::FileService(const ShareStore& shares, platform::DriveMap drives)
     : m_shares(shares), m_drives(std::move(drives)) {}
 
-DWORD FileService::Resolve(const Caller& caller, std::u16string_view shareName, const std::vector<std::u16string>& path,
-                           fs::path& out) const {
+DWORD FileService::Resolve(const Caller& caller, std::u16string_view shareName,
+                           const std::vector<std::u16string>& path, fs::path& out) const {
     Share share;
     if (m_shares.Get(shareName, share) != NERR_Success || (share.type & 0xFF) != STYPE_DISKTREE) {
         return ERROR_BAD_NET_NAME;
@@ -68,8 +70,9 @@ void FileService::DropIdleTransfers() {
     }
 }
 
-DWORD FileService::BeginWrite(const Caller& caller, std::u16string_view share, const std::vector<std::u16string>& path,
-                              bool failIfExists, bool executable, std::uint64_t& transfer) {
+DWORD FileService::BeginWrite(const Caller& caller, std::u16string_view share,
+                              const std::vector<std::u16string>& path, bool failIfExists, bool executable,
+                              std::uint64_t& transfer) {
     fs::path destination;
     DWORD status = Resolve(caller, share, path, destination);
     if (status != ERROR_SUCCESS) {
@@ -97,7 +100,8 @@ DWORD FileService::BeginWrite(const Caller& caller, std::u16string_view share, c
     } while (id == 0 || m_transfers.contains(id));
     Transfer entry;
     entry.destination = destination;
-    entry.temporary = destination.parent_path() / (".~" + destination.filename().string() + "." + std::to_string(id));
+    entry.temporary =
+        destination.parent_path() / (".~" + destination.filename().string() + "." + std::to_string(id));
     entry.failIfExists = failIfExists;
     entry.executable = executable;
     entry.lastUsed = GetTickCount();
@@ -159,8 +163,8 @@ DWORD FileService::End(std::uint64_t transfer, bool commit) {
     return ERROR_SUCCESS;
 }
 
-DWORD FileService::ResolveFile(const Caller& caller, std::u16string_view share, const std::vector<std::u16string>& path,
-                               fs::path& out) const {
+DWORD FileService::ResolveFile(const Caller& caller, std::u16string_view share,
+                               const std::vector<std::u16string>& path, fs::path& out) const {
     DWORD status = Resolve(caller, share, path, out);
     if (status != ERROR_SUCCESS) {
         return status;
@@ -176,9 +180,9 @@ DWORD FileService::ResolveFile(const Caller& caller, std::u16string_view share, 
     return isFolder ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
 }
 
-DWORD FileService::Read(const Caller& caller, std::u16string_view share, const std::vector<std::u16string>& path,
-                        std::uint64_t offset, std::uint32_t maxBytes, std::vector<std::uint8_t>& bytes,
-                        std::uint64_t& size, bool& executable) const {
+DWORD FileService::Read(const Caller& caller, std::u16string_view share,
+                        const std::vector<std::u16string>& path, std::uint64_t offset, std::uint32_t maxBytes,
+                        std::vector<std::uint8_t>& bytes, std::uint64_t& size, bool& executable) const {
     fs::path file;
     DWORD status = ResolveFile(caller, share, path, file);
     if (status != ERROR_SUCCESS) {
@@ -199,7 +203,8 @@ DWORD FileService::Read(const Caller& caller, std::u16string_view share, const s
     return in.bad() ? ERROR_READ_FAULT : ERROR_SUCCESS;
 }
 
-DWORD FileService::Delete(const Caller& caller, std::u16string_view share, const std::vector<std::u16string>& path) {
+DWORD FileService::Delete(const Caller& caller, std::u16string_view share,
+                          const std::vector<std::u16string>& path) {
     fs::path file;
     DWORD status = ResolveFile(caller, share, path, file);
     if (status != ERROR_SUCCESS) {

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <span>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,8 +44,8 @@ public:
 
     // Up to `maxBytes` from `offset`; `size` is the file's whole size.
     DWORD Read(const Caller& caller, std::u16string_view share, const std::vector<std::u16string>& path,
-               std::uint64_t offset, std::uint32_t maxBytes, std::vector<std::uint8_t>& bytes, std::uint64_t& size,
-               bool& executable) const;
+               std::uint64_t offset, std::uint32_t maxBytes, std::vector<std::uint8_t>& bytes,
+               std::uint64_t& size, bool& executable) const;
 
     // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED for a folder.
     DWORD Delete(const Caller& caller, std::u16string_view share, const std::vector<std::u16string>& path);
@@ -61,8 +61,8 @@ private:
     };
 
     // Resolve, for a file that exists: ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED for a folder.
-    DWORD ResolveFile(const Caller& caller, std::u16string_view share, const std::vector<std::u16string>& path,
-                      std::filesystem::path& out) const;
+    DWORD ResolveFile(const Caller& caller, std::u16string_view share,
+                      const std::vector<std::u16string>& path, std::filesystem::path& out) const;
     void DropIdleTransfers(); // with m_mutex held
 
     const ShareStore& m_shares;

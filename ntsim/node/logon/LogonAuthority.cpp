@@ -1,7 +1,7 @@
 #include "ntsim/node/logon/LogonAuthority.h"
 
-#include "platform/text/AsciiCase.h"
 #include "platform/clock/Clock.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
 
@@ -17,7 +17,8 @@ DWORD RequireAdministrator(const Caller& caller) {
     return caller.administrator ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
-LogonAuthority::LogonAuthority(const platform::lab::LabNetwork& network, std::string computer, logon::Digest machineKey)
+LogonAuthority::LogonAuthority(const platform::lab::LabNetwork& network, std::string computer,
+                               logon::Digest machineKey)
     : m_network(network), m_computer(std::move(computer)), m_machineKey(machineKey), m_nextId(0) {
     // Start the ids at a random point so that a restarted ntnode does not accept answers to
     // challenges of its earlier run.
@@ -36,8 +37,8 @@ DWORD LogonAuthority::IssueChallenge(logon::Challenge& out) {
     }
     std::lock_guard lock(m_mutex);
     DWORD now = GetTickCount();
-    while (!m_outstanding.empty() &&
-           (m_outstanding.size() >= kMaxOutstanding || now - m_outstanding.begin()->second.issuedAt > kChallengeLifetime)) {
+    while (!m_outstanding.empty() && (m_outstanding.size() >= kMaxOutstanding ||
+                                      now - m_outstanding.begin()->second.issuedAt > kChallengeLifetime)) {
         m_outstanding.erase(m_outstanding.begin()); // the oldest goes first
     }
     challenge.id = ++m_nextId;
@@ -67,7 +68,8 @@ DWORD LogonAuthority::Authenticate(const logon::Proof& proof, Caller& out) {
     }
     std::u16string computer = platform::ToUtf16(m_computer);
     if (platform::EqualsIgnoreCase(proof.account, logon::kSystemAccount)) {
-        if (!logon::DigestsEqual(proof.response, logon::ComputeResponse(m_machineKey, challenge, proof.account, computer))) {
+        if (!logon::DigestsEqual(proof.response,
+                                 logon::ComputeResponse(m_machineKey, challenge, proof.account, computer))) {
             return ERROR_LOGON_FAILURE;
         }
         out = Caller{Caller::Kind::System, "", true};
@@ -79,7 +81,8 @@ DWORD LogonAuthority::Authenticate(const logon::Proof& proof, Caller& out) {
         return ERROR_LOGON_FAILURE;
     }
     logon::Digest key = logon::PasswordHash(platform::ToUtf16(account->password));
-    if (!logon::DigestsEqual(proof.response, logon::ComputeResponse(key, challenge, proof.account, computer))) {
+    if (!logon::DigestsEqual(proof.response,
+                             logon::ComputeResponse(key, challenge, proof.account, computer))) {
         return ERROR_LOGON_FAILURE;
     }
     out = Caller{Caller::Kind::Account, account->name, m_network.Administers(*account, m_computer)};

@@ -4,8 +4,8 @@
 // administer this computer. The server sides of the families ask it about every caller: the
 // service control manager and the pipe router of the computer, its registry, shares, files and
 // event log.
-#include "platform/logon/LogonProof.h"
 #include "platform/lab/LabNetwork.h"
+#include "platform/logon/LogonProof.h"
 
 #include <cstdint>
 #include <map>
@@ -28,7 +28,8 @@ DWORD RequireAdministrator(const Caller& caller); // an administrator of this co
 class LogonAuthority {
 public:
     // `machineKey`: the key of the computer's SYSTEM account.
-    LogonAuthority(const platform::lab::LabNetwork& network, std::string computer, platform::logon::Digest machineKey);
+    LogonAuthority(const platform::lab::LabNetwork& network, std::string computer,
+                   platform::logon::Digest machineKey);
 
     // ERROR_NOT_ENOUGH_MEMORY only when the system has no random numbers to give.
     DWORD IssueChallenge(platform::logon::Challenge& out);

@@ -1,10 +1,10 @@
 #include "ntsim/node/pipes/PipeRouter.h"
 
 #include "ntsim/node/registry/RegistryStore.h"
-#include "platform/text/AsciiCase.h"
 #include "platform/pipes/Pipe.h"
 #include "platform/pipes/PipeName.h"
 #include "platform/registry/Registry.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
 
@@ -13,9 +13,12 @@
 namespace ntsim::node {
 namespace {
 
-constexpr std::u16string_view kServerParameters = u"SYSTEM\\CurrentControlSet\\Services\\LanmanServer\\Parameters";
+constexpr std::u16string_view kServerParameters =
+    u"SYSTEM\\CurrentControlSet\\Services\\LanmanServer\\Parameters";
 
-bool SameName(std::u16string_view a, std::u16string_view b) { return platform::EqualsIgnoreCase(a, b); }
+bool SameName(std::u16string_view a, std::u16string_view b) {
+    return platform::EqualsIgnoreCase(a, b);
+}
 
 } // namespace
 
@@ -51,7 +54,8 @@ void PipeRouter::DropEnded() {
     std::erase_if(m_instances, [](const auto& entry) { return !IsRunning(entry.second.process); });
 }
 
-DWORD PipeRouter::Register(const Caller& caller, const platform::PipeRegistration& registration, std::uint64_t& id) {
+DWORD PipeRouter::Register(const Caller& caller, const platform::PipeRegistration& registration,
+                           std::uint64_t& id) {
     id = 0;
     if (caller.kind != Caller::Kind::System) {
         return ERROR_ACCESS_DENIED;
@@ -96,7 +100,8 @@ DWORD PipeRouter::Unregister(const Caller& caller, std::uint64_t id) {
     return m_instances.erase(id) == 1 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
-DWORD PipeRouter::Open(const Caller& caller, std::u16string_view name, std::vector<platform::PipeOffer>& offers) {
+DWORD PipeRouter::Open(const Caller& caller, std::u16string_view name,
+                       std::vector<platform::PipeOffer>& offers) {
     offers.clear();
     if (name.empty() || name.size() > platform::kMaxPipeName) {
         return ERROR_INVALID_NAME;
@@ -117,8 +122,10 @@ DWORD PipeRouter::Open(const Caller& caller, std::u16string_view name, std::vect
         return ERROR_FILE_NOT_FOUND;
     }
     if (caller.kind == Caller::Kind::Anonymous) {
-        std::vector<std::u16string> open = m_nullSessionPipes ? m_nullSessionPipes() : std::vector<std::u16string>{};
-        if (std::none_of(open.begin(), open.end(), [&](const std::u16string& n) { return SameName(n, name); })) {
+        std::vector<std::u16string> open =
+            m_nullSessionPipes ? m_nullSessionPipes() : std::vector<std::u16string>{};
+        if (std::none_of(open.begin(), open.end(),
+                         [&](const std::u16string& n) { return SameName(n, name); })) {
             return ERROR_ACCESS_DENIED;
         }
     }

@@ -5,8 +5,8 @@
 // computer's LanmanServer "NullSessionPipes". The opener receives, for every instance, where it
 // listens and a ticket sealed with the instance's secret that names the opener, so the serving
 // process learns who opened it (platform/pipes/internal/PipeTicket.h).
-#include "ntsim/node/logon/LogonAuthority.h"
 #include "ntsim/node/core/ProcessBook.h"
+#include "ntsim/node/logon/LogonAuthority.h"
 #include "platform/pipes/PipeRouterLink.h"
 
 #include <cstdint>

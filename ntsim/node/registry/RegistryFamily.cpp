@@ -1,9 +1,9 @@
 #include "ntsim/node/registry/RegistryFamily.h"
 
 #include "ntsim/node/core/CallerGate.h"
-#include "platform/win32/AccessRights.h"
-#include "platform/registry/Registry.h"
 #include "platform/registry/RegWire.h"
+#include "platform/registry/Registry.h"
+#include "platform/win32/AccessRights.h"
 
 namespace ntsim::node {
 namespace {
@@ -11,8 +11,8 @@ namespace {
 namespace wire = platform::wire;
 namespace regwire = platform::regwire;
 
-constexpr REGSAM kChangingRights =
-    KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+constexpr REGSAM kChangingRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC |
+                                   WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
 
 class RegistryCalls {
 public:
@@ -40,12 +40,15 @@ public:
                 [&](const regwire::QueryValueRequest& call, const Caller&) { return Query(call); });
         case regwire::kSetValue:
             return Serve<regwire::SetValueRequest, wire::StatusReply>(
-                request, reply, "RegSetValueExW", true, [&](const regwire::SetValueRequest& call, const Caller&) {
-                    return wire::StatusReply{m_node.Registry().SetValue(call.path, call.name, call.type, call.data)};
+                request, reply, "RegSetValueExW", true,
+                [&](const regwire::SetValueRequest& call, const Caller&) {
+                    return wire::StatusReply{
+                        m_node.Registry().SetValue(call.path, call.name, call.type, call.data)};
                 });
         case regwire::kDeleteValue:
             return Serve<regwire::ValueRequest, wire::StatusReply>(
-                request, reply, "RegDeleteValueW", true, [&](const regwire::ValueRequest& call, const Caller&) {
+                request, reply, "RegDeleteValueW", true,
+                [&](const regwire::ValueRequest& call, const Caller&) {
                     return wire::StatusReply{m_node.Registry().DeleteValue(call.path, call.name)};
                 });
         case regwire::kDeleteKey:

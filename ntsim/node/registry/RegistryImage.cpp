@@ -13,8 +13,10 @@ using platform::ToUtf16;
 
 constexpr std::u16string_view kCurrentVersion = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 constexpr std::u16string_view kProductOptions = u"SYSTEM\\CurrentControlSet\\Control\\ProductOptions";
-constexpr std::u16string_view kComputerName = u"SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName";
-constexpr std::u16string_view kServerParameters = u"SYSTEM\\CurrentControlSet\\Services\\LanmanServer\\Parameters";
+constexpr std::u16string_view kComputerName =
+    u"SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName";
+constexpr std::u16string_view kServerParameters =
+    u"SYSTEM\\CurrentControlSet\\Services\\LanmanServer\\Parameters";
 constexpr std::u16string_view kTcpipParameters = u"SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters";
 
 void Put(RegistryTree& tree, std::u16string_view key, std::u16string_view name, DWORD type,
@@ -24,7 +26,8 @@ void Put(RegistryTree& tree, std::u16string_view key, std::u16string_view name, 
     tree.SetValue(key, name, type, std::move(data));
 }
 
-void PutString(RegistryTree& tree, std::u16string_view key, std::u16string_view name, const std::string& text) {
+void PutString(RegistryTree& tree, std::u16string_view key, std::u16string_view name,
+               const std::string& text) {
     Put(tree, key, name, REG_SZ, StringData(ToUtf16(text)));
 }
 
@@ -37,7 +40,8 @@ std::vector<std::u16string> ToUtf16All(const std::vector<std::string>& texts) {
 }
 
 void PutAdapter(RegistryTree& tree, const lab::AdapterDef& adapter) {
-    std::u16string key = u"SYSTEM\\CurrentControlSet\\Services\\" + ToUtf16(adapter.name) + u"\\Parameters\\Tcpip";
+    std::u16string key =
+        u"SYSTEM\\CurrentControlSet\\Services\\" + ToUtf16(adapter.name) + u"\\Parameters\\Tcpip";
     std::vector<std::string> ips, masks;
     for (const lab::AddressDef& address : adapter.addresses) {
         ips.push_back(address.ip);
@@ -50,7 +54,8 @@ void PutAdapter(RegistryTree& tree, const lab::AdapterDef& adapter) {
     Put(tree, key, u"IPAddress", REG_MULTI_SZ, MultiStringData(ToUtf16All(ips)));
     Put(tree, key, u"SubnetMask", REG_MULTI_SZ, MultiStringData(ToUtf16All(masks)));
     Put(tree, key, u"DefaultGateway", REG_MULTI_SZ, MultiStringData(ToUtf16All(adapter.gateways)));
-    std::u16string card = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\" + ToUtf16(adapter.name);
+    std::u16string card =
+        u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\" + ToUtf16(adapter.name);
     PutString(tree, card, u"ServiceName", adapter.name);
     PutString(tree, card, u"Description", adapter.description);
 }
@@ -139,7 +144,8 @@ RegistryTree BuildRegistryImage(const lab::MachineProfile& profile) {
     Put(tree, kProductOptions, u"ProductSuite", REG_MULTI_SZ, MultiStringData(ToUtf16All(os.productSuite)));
     PutString(tree, kComputerName, u"ComputerName", profile.computer);
     Put(tree, kServerParameters, u"NullSessionPipes", REG_MULTI_SZ,
-        MultiStringData({u"COMNAP", u"COMNODE", u"SQL\\QUERY", u"SPOOLSS", u"LLSRPC", u"EPMAPPER", u"LOCATOR"}));
+        MultiStringData(
+            {u"COMNAP", u"COMNODE", u"SQL\\QUERY", u"SPOOLSS", u"LLSRPC", u"EPMAPPER", u"LOCATOR"}));
     Put(tree, kServerParameters, u"NullSessionShares", REG_MULTI_SZ, MultiStringData({u"COMCFG", u"DFS$"}));
     std::string hostName = profile.computer; // NT keeps the host name in lower case
     for (char& c : hostName) {

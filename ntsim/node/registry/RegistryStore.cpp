@@ -1,9 +1,9 @@
 #include "ntsim/node/registry/RegistryStore.h"
 
 #include "ntsim/lab/TomlText.h"
+#include "platform/lab/TableReader.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
-#include "platform/lab/TableReader.h"
 
 namespace ntsim::node {
 namespace {
@@ -22,12 +22,15 @@ void SerializeKey(const RegistryKey& key, const std::u16string& path, std::strin
     }
 }
 
-bool IsStorableName(std::u16string_view name) { return platform::Utf16ToUtf8(name).has_value(); }
+bool IsStorableName(std::u16string_view name) {
+    return platform::Utf16ToUtf8(name).has_value();
+}
 
 } // namespace
 
 std::string SerializeRegistry(const RegistryTree& tree) {
-    std::string out = "# HKEY_LOCAL_MACHINE of this computer, kept by its ntnode; 'ntlab reset' starts it afresh.\n\n";
+    std::string out =
+        "# HKEY_LOCAL_MACHINE of this computer, kept by its ntnode; 'ntlab reset' starts it afresh.\n\n";
     SerializeKey(tree.Root(), u"", out);
     return out;
 }
@@ -79,7 +82,8 @@ DWORD RegistryStore::CheckKey(std::u16string_view path) const {
     return m_tree.CheckKey(path);
 }
 
-DWORD RegistryStore::QueryValue(std::u16string_view path, std::u16string_view name, RegistryValue& out) const {
+DWORD RegistryStore::QueryValue(std::u16string_view path, std::u16string_view name,
+                                RegistryValue& out) const {
     std::lock_guard lock(m_mutex);
     return m_tree.QueryValue(path, name, out);
 }

@@ -20,7 +20,8 @@ public:
 
     // Changes: ERROR_CANTWRITE when the change cannot be saved (the registry then stays as it was).
     DWORD CreateKey(std::u16string_view path, bool& created);
-    DWORD SetValue(std::u16string_view path, std::u16string_view name, DWORD type, std::vector<std::uint8_t> data);
+    DWORD SetValue(std::u16string_view path, std::u16string_view name, DWORD type,
+                   std::vector<std::uint8_t> data);
     DWORD DeleteValue(std::u16string_view path, std::u16string_view name);
     DWORD DeleteKey(std::u16string_view path);
 

@@ -8,8 +8,7 @@
 namespace ntsim::node {
 namespace {
 
-template <typename Key>
-Key* FindChild(Key& key, std::u16string_view name) {
+template <typename Key> Key* FindChild(Key& key, std::u16string_view name) {
     for (auto& child : key.subkeys) {
         if (platform::EqualsIgnoreCase(child.name, name)) {
             return &child;
@@ -18,10 +17,10 @@ Key* FindChild(Key& key, std::u16string_view name) {
     return nullptr;
 }
 
-template <typename Key>
-auto FindValue(Key& key, std::u16string_view name) {
-    return std::find_if(key.values.begin(), key.values.end(),
-                        [&](const RegistryValue& value) { return platform::EqualsIgnoreCase(value.name, name); });
+template <typename Key> auto FindValue(Key& key, std::u16string_view name) {
+    return std::find_if(key.values.begin(), key.values.end(), [&](const RegistryValue& value) {
+        return platform::EqualsIgnoreCase(value.name, name);
+    });
 }
 
 } // namespace

@@ -34,7 +34,8 @@ public:
     DWORD CheckKey(std::u16string_view path) const;
     DWORD CreateKey(std::u16string_view path, bool& created);
     DWORD QueryValue(std::u16string_view path, std::u16string_view name, RegistryValue& out) const;
-    DWORD SetValue(std::u16string_view path, std::u16string_view name, DWORD type, std::vector<std::uint8_t> data);
+    DWORD SetValue(std::u16string_view path, std::u16string_view name, DWORD type,
+                   std::vector<std::uint8_t> data);
     DWORD DeleteValue(std::u16string_view path, std::u16string_view name);
     // A key with subkeys stays (ERROR_ACCESS_DENIED), as does the root.
     DWORD DeleteKey(std::u16string_view path);

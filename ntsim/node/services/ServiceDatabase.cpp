@@ -1,8 +1,8 @@
 #include "ntsim/node/services/ServiceDatabase.h"
 
 #include "ntsim/lab/TomlText.h"
-#include "platform/text/Utf16.h"
 #include "platform/lab/TableReader.h"
+#include "platform/text/Utf16.h"
 
 namespace ntsim::node {
 namespace {
@@ -73,7 +73,8 @@ bool SaveServices(const std::filesystem::path& file, const SavedServices& servic
     for (const ServiceConfig& config : services.created) {
         out += "[[service]]\nname = " + lab::TomlQuote(ToUtf8(config.name)) +
                "\ndisplay_name = " + lab::TomlQuote(ToUtf8(config.displayName)) +
-               "\ntype = " + std::to_string(config.type) + "\nstart_type = " + std::to_string(config.startType) +
+               "\ntype = " + std::to_string(config.type) +
+               "\nstart_type = " + std::to_string(config.startType) +
                "\nerror_control = " + std::to_string(config.errorControl) +
                "\nbinary_path = " + lab::TomlQuote(ToUtf8(config.binaryPath)) +
                "\ndependencies = " + QuotedList(config.dependencies) +

@@ -14,17 +14,17 @@ namespace ntsim::node {
 struct ServiceConfig {
     std::u16string name;
     std::u16string displayName;
-    DWORD type = 0x10;        // SERVICE_WIN32_OWN_PROCESS
-    DWORD startType = 3;      // SERVICE_DEMAND_START
-    DWORD errorControl = 1;   // SERVICE_ERROR_NORMAL
+    DWORD type = 0x10;         // SERVICE_WIN32_OWN_PROCESS
+    DWORD startType = 3;       // SERVICE_DEMAND_START
+    DWORD errorControl = 1;    // SERVICE_ERROR_NORMAL
     std::u16string binaryPath; // NT path of the program; empty for a built-in without one
     std::vector<std::u16string> dependencies;
-    bool builtIn = false;        // listed by the machine profile
+    bool builtIn = false;         // listed by the machine profile
     bool markedForDelete = false; // DeleteService was called; it goes once stopped and unused
 };
 
 struct SavedServices {
-    std::vector<ServiceConfig> created;        // services made through the manager
+    std::vector<ServiceConfig> created;          // services made through the manager
     std::vector<std::u16string> removedBuiltIns; // built-in services deleted through it
 };
 

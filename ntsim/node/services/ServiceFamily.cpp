@@ -1,8 +1,8 @@
 #include "ntsim/node/services/ServiceFamily.h"
 
 #include "ntsim/node/core/CallerGate.h"
-#include "platform/text/AsciiCase.h"
 #include "platform/services/ScmWire.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/Utf16.h"
 
 #include <memory>
@@ -13,17 +13,26 @@ namespace {
 namespace wire = platform::wire;
 namespace scmwire = platform::scmwire;
 
-std::string TokenOf(const std::u16string& token) { return platform::ToUtf8(token); }
+std::string TokenOf(const std::u16string& token) {
+    return platform::ToUtf8(token);
+}
 
 const char* StateWord(DWORD state) {
     switch (state) {
-    case SERVICE_STOPPED: return "stopped";
-    case SERVICE_START_PENDING: return "start pending";
-    case SERVICE_STOP_PENDING: return "stop pending";
-    case SERVICE_RUNNING: return "running";
-    case SERVICE_CONTINUE_PENDING: return "continue pending";
-    case SERVICE_PAUSE_PENDING: return "pause pending";
-    case SERVICE_PAUSED: return "paused";
+    case SERVICE_STOPPED:
+        return "stopped";
+    case SERVICE_START_PENDING:
+        return "start pending";
+    case SERVICE_STOP_PENDING:
+        return "stop pending";
+    case SERVICE_RUNNING:
+        return "running";
+    case SERVICE_CONTINUE_PENDING:
+        return "continue pending";
+    case SERVICE_PAUSE_PENDING:
+        return "pause pending";
+    case SERVICE_PAUSED:
+        return "paused";
     }
     return "unknown";
 }
@@ -31,12 +40,13 @@ const char* StateWord(DWORD state) {
 toml::array ServiceSection(const ServiceManager& manager) {
     toml::array services;
     for (const ServiceSummary& service : manager.List()) {
-        services.push_back(toml::table{{"name", platform::ToUtf8(service.name)},
-                                       {"display_name", platform::ToUtf8(service.displayName)},
-                                       {"state", StateWord(service.status.dwCurrentState)},
-                                       {"exit_code", static_cast<std::int64_t>(service.status.dwWin32ExitCode)},
-                                       {"pid", static_cast<std::int64_t>(service.pid)},
-                                       {"marked_for_delete", service.markedForDelete}});
+        services.push_back(
+            toml::table{{"name", platform::ToUtf8(service.name)},
+                        {"display_name", platform::ToUtf8(service.displayName)},
+                        {"state", StateWord(service.status.dwCurrentState)},
+                        {"exit_code", static_cast<std::int64_t>(service.status.dwWin32ExitCode)},
+                        {"pid", static_cast<std::int64_t>(service.pid)},
+                        {"marked_for_delete", service.markedForDelete}});
     }
     return services;
 }
@@ -59,8 +69,9 @@ scmwire::ServiceStatusReply StatusReply(DWORD status, const SERVICE_STATUS& valu
 DWORD ResolveServiceProgram(const platform::DriveMap& drives, std::u16string_view ntPath,
                             std::filesystem::path& program) {
     platform::NtPathParts parts;
-    if (platform::ParseNtPath(ntPath, parts) != ERROR_SUCCESS || parts.kind != platform::NtPathParts::Kind::Drive ||
-        parts.components.empty() || drives.ToLinux(parts, program) != ERROR_SUCCESS) {
+    if (platform::ParseNtPath(ntPath, parts) != ERROR_SUCCESS ||
+        parts.kind != platform::NtPathParts::Kind::Drive || parts.components.empty() ||
+        drives.ToLinux(parts, program) != ERROR_SUCCESS) {
         return ERROR_PATH_NOT_FOUND;
     }
     std::error_code error;
@@ -69,9 +80,11 @@ DWORD ResolveServiceProgram(const platform::DriveMap& drives, std::u16string_vie
     }
     std::u16string& last = parts.components.back();
     constexpr std::u16string_view kExe = u".exe";
-    if (last.size() > kExe.size() && platform::EqualsIgnoreCase(std::u16string_view(last).substr(last.size() - 4), kExe)) {
+    if (last.size() > kExe.size() &&
+        platform::EqualsIgnoreCase(std::u16string_view(last).substr(last.size() - 4), kExe)) {
         last.resize(last.size() - kExe.size());
-        if (drives.ToLinux(parts, program) == ERROR_SUCCESS && std::filesystem::is_regular_file(program, error)) {
+        if (drives.ToLinux(parts, program) == ERROR_SUCCESS &&
+            std::filesystem::is_regular_file(program, error)) {
             return ERROR_SUCCESS;
         }
     }
@@ -90,19 +103,21 @@ ServiceManagerSetup ServiceSetupFor(Node& node) {
     return setup;
 }
 
-RPC_STATUS DispatchServiceCall(Node& node, ServiceManager& manager, std::uint32_t opnum, rpc::ByteView request,
-                               rpc::Bytes& reply) {
+RPC_STATUS DispatchServiceCall(Node& node, ServiceManager& manager, std::uint32_t opnum,
+                               rpc::ByteView request, rpc::Bytes& reply) {
     switch (opnum) {
     case scmwire::kOpenManager:
         return ForCaller<scmwire::OpenManagerRequest, scmwire::HandleReply>(
-            node, request, reply, "OpenSCManagerW", [&](const scmwire::OpenManagerRequest& call, const Caller& caller) {
+            node, request, reply, "OpenSCManagerW",
+            [&](const scmwire::OpenManagerRequest& call, const Caller& caller) {
                 scmwire::HandleReply answer;
                 answer.status = manager.OpenManager(caller, call.access, answer.handle);
                 return answer;
             });
     case scmwire::kCreateService:
         return ForCaller<scmwire::CreateServiceRequest, scmwire::HandleReply>(
-            node, request, reply, "CreateServiceW", [&](const scmwire::CreateServiceRequest& call, const Caller&) {
+            node, request, reply, "CreateServiceW",
+            [&](const scmwire::CreateServiceRequest& call, const Caller&) {
                 ServiceConfig config;
                 config.name = call.name;
                 config.displayName = call.displayName;
@@ -112,19 +127,22 @@ RPC_STATUS DispatchServiceCall(Node& node, ServiceManager& manager, std::uint32_
                 config.binaryPath = call.binaryPath;
                 config.dependencies = call.dependencies;
                 scmwire::HandleReply answer;
-                answer.status = manager.CreateService(call.manager, std::move(config), call.access, answer.handle);
+                answer.status =
+                    manager.CreateService(call.manager, std::move(config), call.access, answer.handle);
                 return answer;
             });
     case scmwire::kOpenService:
         return ForCaller<scmwire::OpenServiceRequest, scmwire::HandleReply>(
-            node, request, reply, "OpenServiceW", [&](const scmwire::OpenServiceRequest& call, const Caller&) {
+            node, request, reply, "OpenServiceW",
+            [&](const scmwire::OpenServiceRequest& call, const Caller&) {
                 scmwire::HandleReply answer;
                 answer.status = manager.OpenService(call.manager, call.name, call.access, answer.handle);
                 return answer;
             });
     case scmwire::kStartService:
         return ForCaller<scmwire::StartServiceRequest, wire::StatusReply>(
-            node, request, reply, "StartServiceW", [&](const scmwire::StartServiceRequest& call, const Caller&) {
+            node, request, reply, "StartServiceW",
+            [&](const scmwire::StartServiceRequest& call, const Caller&) {
                 return wire::StatusReply{manager.StartService(call.handle, call.arguments)};
             });
     case scmwire::kControlService:
@@ -136,7 +154,8 @@ RPC_STATUS DispatchServiceCall(Node& node, ServiceManager& manager, std::uint32_
             });
     case scmwire::kQueryServiceStatus:
         return ForCaller<scmwire::HandleRequest, scmwire::ServiceStatusReply>(
-            node, request, reply, "QueryServiceStatus", [&](const scmwire::HandleRequest& call, const Caller&) {
+            node, request, reply, "QueryServiceStatus",
+            [&](const scmwire::HandleRequest& call, const Caller&) {
                 SERVICE_STATUS status{};
                 DWORD result = manager.QueryServiceStatus(call.handle, status);
                 return StatusReply(result, status);
@@ -148,14 +167,16 @@ RPC_STATUS DispatchServiceCall(Node& node, ServiceManager& manager, std::uint32_
             });
     case scmwire::kCloseHandle:
         return ForCaller<scmwire::HandleRequest, wire::StatusReply>(
-            node, request, reply, "CloseServiceHandle", [&](const scmwire::HandleRequest& call, const Caller&) {
+            node, request, reply, "CloseServiceHandle",
+            [&](const scmwire::HandleRequest& call, const Caller&) {
                 return wire::StatusReply{manager.CloseHandle(call.handle)};
             });
     case scmwire::kConnectDispatcher:
         return wire::ServeCall<scmwire::TokenRequest, scmwire::DispatcherReply>(
             request, reply, [&](const scmwire::TokenRequest& call) {
                 scmwire::DispatcherReply answer;
-                answer.status = manager.ConnectDispatcher(TokenOf(call.token), answer.serviceName, answer.arguments);
+                answer.status =
+                    manager.ConnectDispatcher(TokenOf(call.token), answer.serviceName, answer.arguments);
                 return answer;
             });
     case scmwire::kNextControl:

@@ -21,7 +21,7 @@ DWORD ResolveServiceProgram(const platform::DriveMap& drives, std::u16string_vie
                             std::filesystem::path& program);
 
 // The procedures of the interface, served by `manager` for callers that `node` authenticates.
-RPC_STATUS DispatchServiceCall(Node& node, ServiceManager& manager, std::uint32_t opnum, rpc::ByteView request,
-                               rpc::Bytes& reply);
+RPC_STATUS DispatchServiceCall(Node& node, ServiceManager& manager, std::uint32_t opnum,
+                               rpc::ByteView request, rpc::Bytes& reply);
 
 } // namespace ntsim::node

@@ -2,13 +2,13 @@
 
 #include "ntsim/lab/TomlText.h"
 #include "ntsim/node/core/ProcessBook.h"
-#include "platform/text/AsciiCase.h"
 #include "platform/clock/Clock.h"
+#include "platform/lab/LabFileError.h"
 #include "platform/logon/LogonProof.h"
 #include "platform/services/ScmWire.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
-#include "platform/lab/LabFileError.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,10 +21,11 @@ constexpr std::size_t kMaxServiceName = 256;
 constexpr int kMaxDependencyDepth = 16;
 
 // What a caller who does not administer the computer may have.
-constexpr DWORD kLookManagerRights = SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE |
-                                     SC_MANAGER_QUERY_LOCK_STATUS | READ_CONTROL;
-constexpr DWORD kLookServiceRights = SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS | SERVICE_ENUMERATE_DEPENDENTS |
-                                     SERVICE_INTERROGATE | SERVICE_USER_DEFINED_CONTROL | READ_CONTROL;
+constexpr DWORD kLookManagerRights =
+    SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE | SC_MANAGER_QUERY_LOCK_STATUS | READ_CONTROL;
+constexpr DWORD kLookServiceRights = SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS |
+                                     SERVICE_ENUMERATE_DEPENDENTS | SERVICE_INTERROGATE |
+                                     SERVICE_USER_DEFINED_CONTROL | READ_CONTROL;
 
 // Generic rights in terms of the object's own.
 DWORD MapGeneric(DWORD access, bool manager) {
@@ -68,11 +69,13 @@ DWORD Grant(DWORD desired, bool manager, bool administrator, DWORD& granted) {
     return ERROR_SUCCESS;
 }
 
-std::u16string KeyOf(std::u16string_view name) { return platform::ToUpper(name); }
+std::u16string KeyOf(std::u16string_view name) {
+    return platform::ToUpper(name);
+}
 
 bool IsValidServiceName(std::u16string_view name) {
-    return !name.empty() && name.size() <= kMaxServiceName && name.find_first_of(u"\\/") == std::u16string_view::npos &&
-           platform::Utf16ToUtf8(name).has_value();
+    return !name.empty() && name.size() <= kMaxServiceName &&
+           name.find_first_of(u"\\/") == std::u16string_view::npos && platform::Utf16ToUtf8(name).has_value();
 }
 
 bool IsValidServiceType(DWORD type) {
@@ -85,11 +88,16 @@ bool IsValidServiceType(DWORD type) {
 
 DWORD StartTypeOf(lab::ServiceStart start) {
     switch (start) {
-    case lab::ServiceStart::Boot: return SERVICE_BOOT_START;
-    case lab::ServiceStart::System: return SERVICE_SYSTEM_START;
-    case lab::ServiceStart::Auto: return SERVICE_AUTO_START;
-    case lab::ServiceStart::Demand: return SERVICE_DEMAND_START;
-    case lab::ServiceStart::Disabled: return SERVICE_DISABLED;
+    case lab::ServiceStart::Boot:
+        return SERVICE_BOOT_START;
+    case lab::ServiceStart::System:
+        return SERVICE_SYSTEM_START;
+    case lab::ServiceStart::Auto:
+        return SERVICE_AUTO_START;
+    case lab::ServiceStart::Demand:
+        return SERVICE_DEMAND_START;
+    case lab::ServiceStart::Disabled:
+        return SERVICE_DISABLED;
     }
     return SERVICE_DEMAND_START;
 }
@@ -122,7 +130,8 @@ void SplitProgramPath(std::u16string_view path, std::u16string& program, std::ve
             break;
         }
         std::size_t end = rest.find(u' ', start);
-        words.emplace_back(rest.substr(start, end == std::u16string_view::npos ? rest.size() - start : end - start));
+        words.emplace_back(
+            rest.substr(start, end == std::u16string_view::npos ? rest.size() - start : end - start));
         rest = end == std::u16string_view::npos ? std::u16string_view() : rest.substr(end);
     }
 }
@@ -152,8 +161,9 @@ ServiceManager::ServiceManager(ServiceManagerSetup setup) : m_setup(std::move(se
     m_removedBuiltIns = saved.removedBuiltIns;
     for (const lab::ServiceDef& def : m_setup.builtIns) {
         std::u16string name = platform::ToUtf16(def.name);
-        bool removed = std::any_of(m_removedBuiltIns.begin(), m_removedBuiltIns.end(),
-                                   [&](const std::u16string& r) { return platform::EqualsIgnoreCase(r, name); });
+        bool removed =
+            std::any_of(m_removedBuiltIns.begin(), m_removedBuiltIns.end(),
+                        [&](const std::u16string& r) { return platform::EqualsIgnoreCase(r, name); });
         if (removed) {
             continue;
         }
@@ -189,7 +199,9 @@ ServiceManager::ServiceManager(ServiceManagerSetup setup) : m_setup(std::move(se
     }
 }
 
-ServiceManager::~ServiceManager() { StopAll(); }
+ServiceManager::~ServiceManager() {
+    StopAll();
+}
 
 DWORD ServiceManager::Save() {
     SavedServices saved;
@@ -272,7 +284,8 @@ DWORD ServiceManager::OpenManager(const Caller& caller, DWORD desiredAccess, ScH
     return NewHandle(std::move(handle), out);
 }
 
-DWORD ServiceManager::CreateService(ScHandleId manager, ServiceConfig config, DWORD desiredAccess, ScHandleId& out) {
+DWORD ServiceManager::CreateService(ScHandleId manager, ServiceConfig config, DWORD desiredAccess,
+                                    ScHandleId& out) {
     out = 0;
     std::lock_guard lock(m_mutex);
     Handle* managerHandle = nullptr;
@@ -318,7 +331,8 @@ DWORD ServiceManager::CreateService(ScHandleId manager, ServiceConfig config, DW
     return NewHandle(std::move(handle), out);
 }
 
-DWORD ServiceManager::OpenService(ScHandleId manager, std::u16string_view name, DWORD desiredAccess, ScHandleId& out) {
+DWORD ServiceManager::OpenService(ScHandleId manager, std::u16string_view name, DWORD desiredAccess,
+                                  ScHandleId& out) {
     out = 0;
     std::lock_guard lock(m_mutex);
     Handle* managerHandle = nullptr;
@@ -351,7 +365,8 @@ DWORD ServiceManager::StartService(ScHandleId serviceHandle, const std::vector<s
     return StartLocked(lock, m_services.at(handle->serviceKey), arguments, 0);
 }
 
-DWORD ServiceManager::StartLocked(Lock& lock, Service& service, const std::vector<std::u16string>& arguments, int depth) {
+DWORD ServiceManager::StartLocked(Lock& lock, Service& service, const std::vector<std::u16string>& arguments,
+                                  int depth) {
     if (m_stopping) {
         return ERROR_SHUTDOWN_IN_PROGRESS;
     }
@@ -394,7 +409,7 @@ DWORD ServiceManager::StartLocked(Lock& lock, Service& service, const std::vecto
         return service.run.generation != generation || service.run.connected || m_stopping;
     });
     status = service.run.generation == generation && service.run.connected ? ERROR_SUCCESS
-                                                                            : ERROR_SERVICE_REQUEST_TIMEOUT;
+                                                                           : ERROR_SERVICE_REQUEST_TIMEOUT;
     if (!answered && service.run.generation == generation) {
         if (std::shared_ptr<ServiceProcess> process = service.run.process.lock()) {
             lock.unlock();
@@ -413,7 +428,8 @@ DWORD ServiceManager::LaunchProcess(Service& service, const std::vector<std::u16
     std::vector<std::u16string> words;
     SplitProgramPath(service.config.binaryPath, programPath, words);
     std::filesystem::path program;
-    DWORD status = m_setup.resolveProgram ? m_setup.resolveProgram(programPath, program) : ERROR_FILE_NOT_FOUND;
+    DWORD status =
+        m_setup.resolveProgram ? m_setup.resolveProgram(programPath, program) : ERROR_FILE_NOT_FOUND;
     if (status != ERROR_SUCCESS) {
         return status;
     }
@@ -439,11 +455,12 @@ DWORD ServiceManager::LaunchProcess(Service& service, const std::vector<std::u16
     std::u16string key = KeyOf(service.config.name);
     std::uint64_t generation = run.generation;
     std::unique_ptr<ServiceProcess> process;
-    status = ServiceProcess::Start(program, argv, EnvironmentStrings(environment),
-                                   [this, key, generation](pid_t pid, DWORD exitStatus) {
-                                       OnProcessExit(key, generation, pid, exitStatus);
-                                   },
-                                   process);
+    status = ServiceProcess::Start(
+        program, argv, EnvironmentStrings(environment),
+        [this, key, generation](pid_t pid, DWORD exitStatus) {
+            OnProcessExit(key, generation, pid, exitStatus);
+        },
+        process);
     if (status != ERROR_SUCCESS) {
         return status;
     }
@@ -459,7 +476,8 @@ DWORD ServiceManager::LaunchProcess(Service& service, const std::vector<std::u16
     return ERROR_SUCCESS;
 }
 
-void ServiceManager::OnProcessExit(const std::u16string& key, std::uint64_t generation, pid_t pid, DWORD exitStatus) {
+void ServiceManager::OnProcessExit(const std::u16string& key, std::uint64_t generation, pid_t pid,
+                                   DWORD exitStatus) {
     std::lock_guard lock(m_mutex);
     if (m_setup.processBook != nullptr) {
         m_setup.processBook->Forget(pid);
@@ -482,10 +500,16 @@ void ServiceManager::OnProcessExit(const std::u16string& key, std::uint64_t gene
 DWORD ServiceManager::ControlService(ScHandleId serviceHandle, DWORD control, SERVICE_STATUS& status) {
     DWORD required = 0;
     switch (control) {
-    case SERVICE_CONTROL_STOP: required = SERVICE_STOP; break;
+    case SERVICE_CONTROL_STOP:
+        required = SERVICE_STOP;
+        break;
     case SERVICE_CONTROL_PAUSE:
-    case SERVICE_CONTROL_CONTINUE: required = SERVICE_PAUSE_CONTINUE; break;
-    case SERVICE_CONTROL_INTERROGATE: required = SERVICE_INTERROGATE; break;
+    case SERVICE_CONTROL_CONTINUE:
+        required = SERVICE_PAUSE_CONTINUE;
+        break;
+    case SERVICE_CONTROL_INTERROGATE:
+        required = SERVICE_INTERROGATE;
+        break;
     default:
         if (control < 128 || control > 255) {
             return ERROR_INVALID_PARAMETER; // shutdown is the system's, and no other code exists
@@ -515,14 +539,16 @@ DWORD ServiceManager::ControlService(ScHandleId serviceHandle, DWORD control, SE
     }
     if (control == SERVICE_CONTROL_STOP) {
         for (const auto& [key, other] : m_services) {
-            bool depends = std::any_of(other.config.dependencies.begin(), other.config.dependencies.end(),
-                                       [&](const std::u16string& d) { return KeyOf(d) == handle->serviceKey; });
+            bool depends =
+                std::any_of(other.config.dependencies.begin(), other.config.dependencies.end(),
+                            [&](const std::u16string& d) { return KeyOf(d) == handle->serviceKey; });
             if (depends && other.status.dwCurrentState != SERVICE_STOPPED) {
                 return ERROR_DEPENDENT_SERVICES_RUNNING;
             }
         }
     }
-    result = service.run.generation == 0 ? ControlBuiltIn(service, control) : ControlProcess(lock, service, control);
+    result = service.run.generation == 0 ? ControlBuiltIn(service, control)
+                                         : ControlProcess(lock, service, control);
     if (result == ERROR_SUCCESS) {
         status = service.status;
     }
@@ -541,12 +567,14 @@ DWORD ServiceManager::ControlBuiltIn(Service& service, DWORD control) {
 DWORD ServiceManager::ControlProcess(Lock& lock, Service& service, DWORD control) {
     std::uint64_t generation = service.run.generation;
     auto gone = [&] {
-        return service.run.generation != generation || service.status.dwCurrentState == SERVICE_STOPPED || m_stopping;
+        return service.run.generation != generation || service.status.dwCurrentState == SERVICE_STOPPED ||
+               m_stopping;
     };
     auto deadline = platform::DeadlineAfter(kControlTimeout);
     // One control at a time reaches a service, as its handler runs on one thread.
-    if (!m_changed.wait_until(lock, deadline,
-                              [&] { return gone() || service.run.pendingSequence == service.run.doneSequence; })) {
+    if (!m_changed.wait_until(lock, deadline, [&] {
+            return gone() || service.run.pendingSequence == service.run.doneSequence;
+        })) {
         return ERROR_SERVICE_REQUEST_TIMEOUT;
     }
     if (gone()) {
@@ -556,7 +584,8 @@ DWORD ServiceManager::ControlProcess(Lock& lock, Service& service, DWORD control
     service.run.pendingControl = control;
     service.run.pendingSequence = sequence;
     m_changed.notify_all();
-    if (!m_changed.wait_until(lock, deadline, [&] { return gone() || service.run.doneSequence >= sequence; })) {
+    if (!m_changed.wait_until(lock, deadline,
+                              [&] { return gone() || service.run.doneSequence >= sequence; })) {
         return ERROR_SERVICE_REQUEST_TIMEOUT;
     }
     return ERROR_SUCCESS;
@@ -615,7 +644,8 @@ DWORD ServiceManager::CloseHandle(ScHandleId id) {
 
 void ServiceManager::RemoveIfUnused(ServiceMap::iterator it) {
     const Service& service = it->second;
-    if (service.config.markedForDelete && service.openHandles == 0 && service.status.dwCurrentState == SERVICE_STOPPED) {
+    if (service.config.markedForDelete && service.openHandles == 0 &&
+        service.status.dwCurrentState == SERVICE_STOPPED) {
         m_services.erase(it);
         Save();
     }
@@ -635,8 +665,8 @@ DWORD ServiceManager::ConnectDispatcher(std::string_view token, std::u16string& 
     return ERROR_SUCCESS;
 }
 
-DWORD ServiceManager::NextControl(std::string_view token, std::uint32_t doneSequence, DWORD waitMs, DWORD& control,
-                                  std::uint32_t& sequence) {
+DWORD ServiceManager::NextControl(std::string_view token, std::uint32_t doneSequence, DWORD waitMs,
+                                  DWORD& control, std::uint32_t& sequence) {
     control = 0;
     sequence = 0;
     Lock lock(m_mutex);
@@ -653,8 +683,8 @@ DWORD ServiceManager::NextControl(std::string_view token, std::uint32_t doneSequ
     // The service stays while its process runs: a handle-less deleted service goes only once
     // stopped, and a stopped one is never waited on here.
     m_changed.wait_until(lock, platform::DeadlineAfter(std::min(waitMs, kControlPollLimit)), [&] {
-        return m_stopping || FindByToken(token) != service || service->run.generation != generation || pending() ||
-               service->status.dwCurrentState == SERVICE_STOPPED;
+        return m_stopping || FindByToken(token) != service || service->run.generation != generation ||
+               pending() || service->status.dwCurrentState == SERVICE_STOPPED;
     });
     if (FindByToken(token) != service || service->run.generation != generation) {
         return ERROR_INVALID_HANDLE;
@@ -710,8 +740,9 @@ void ServiceManager::ReapEnded() {
     std::vector<std::shared_ptr<ServiceProcess>> ended;
     {
         std::lock_guard lock(m_mutex);
-        auto split = std::stable_partition(m_processes.begin(), m_processes.end(),
-                                           [](const std::shared_ptr<ServiceProcess>& p) { return !p->Ended(); });
+        auto split =
+            std::stable_partition(m_processes.begin(), m_processes.end(),
+                                  [](const std::shared_ptr<ServiceProcess>& p) { return !p->Ended(); });
         ended.assign(std::make_move_iterator(split), std::make_move_iterator(m_processes.end()));
         m_processes.erase(split, m_processes.end());
     }

@@ -33,7 +33,7 @@ struct ServiceManagerSetup {
     std::vector<lab::ServiceDef> builtIns; // from the machine profile, with their states
     // The Linux program behind a service's NT program path; a Win32 error when there is none.
     std::function<DWORD(std::u16string_view ntPath, std::filesystem::path& program)> resolveProgram;
-    Environment environment; // of every service process, before its own variables
+    Environment environment;            // of every service process, before its own variables
     ProcessBook* processBook = nullptr; // records the processes started, when set
 };
 
@@ -124,7 +124,8 @@ private:
     DWORD FindHandle(ScHandleId id, bool manager, DWORD required, Handle*& out);
     DWORD NewHandle(Handle handle, ScHandleId& out);
     // A handle to service `name` with the rights `manager`'s caller may have of `desiredAccess`.
-    static DWORD ServiceHandleFor(const Handle& manager, std::u16string_view name, DWORD desiredAccess, Handle& out);
+    static DWORD ServiceHandleFor(const Handle& manager, std::u16string_view name, DWORD desiredAccess,
+                                  Handle& out);
     Service* FindService(std::u16string_view name);
     Service* FindByToken(std::string_view token);
     DWORD StartLocked(Lock& lock, Service& service, const std::vector<std::u16string>& arguments, int depth);

@@ -16,12 +16,17 @@ namespace {
 DWORD SpawnError(int error) {
     switch (error) {
     case ENOENT:
-    case ENOTDIR: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_FILE_NOT_FOUND;
     case EACCES:
-    case EPERM: return ERROR_ACCESS_DENIED;
-    case ENOEXEC: return ERROR_BAD_FORMAT;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return ERROR_GEN_FAILURE;
+    case EPERM:
+        return ERROR_ACCESS_DENIED;
+    case ENOEXEC:
+        return ERROR_BAD_FORMAT;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        return ERROR_GEN_FAILURE;
     }
 }
 
@@ -72,10 +77,12 @@ DWORD ServiceProcess::Start(const std::filesystem::path& program, const std::vec
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     pid_t pid = 0;
-    int error = posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, argvPointers.data(), envPointers.data());
+    int error =
+        posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, argvPointers.data(), envPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
@@ -120,7 +127,8 @@ void ServiceProcess::Terminate(DWORD graceMilliseconds) {
         return;
     }
     ::kill(-m_pid, SIGTERM);
-    if (!m_end->changed.wait_until(lock, platform::DeadlineAfter(graceMilliseconds), [&] { return m_end->ended; })) {
+    if (!m_end->changed.wait_until(lock, platform::DeadlineAfter(graceMilliseconds),
+                                   [&] { return m_end->ended; })) {
         ::kill(-m_pid, SIGKILL);
         m_end->changed.wait(lock, [&] { return m_end->ended; });
     }

@@ -1,12 +1,12 @@
 #include "ntsim/node/shares/ShareStore.h"
 
 #include "ntsim/lab/TomlText.h"
-#include "platform/text/AsciiCase.h"
-#include "platform/shares/NetShare.h"
 #include "platform/files/NtPath.h"
+#include "platform/lab/TableReader.h"
+#include "platform/shares/NetShare.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
-#include "platform/lab/TableReader.h"
 
 #include <algorithm>
 
@@ -16,7 +16,8 @@ namespace {
 constexpr DWORD kTypeFlags = STYPE_SPECIAL | STYPE_TEMPORARY;
 
 std::string SerializeShares(const std::vector<Share>& shares) {
-    std::string out = "# The shares of this computer, kept by its ntnode; 'ntlab reset' starts them afresh.\n\n";
+    std::string out =
+        "# The shares of this computer, kept by its ntnode; 'ntlab reset' starts them afresh.\n\n";
     for (const Share& share : shares) {
         if (!share.persistent) {
             continue;
@@ -41,8 +42,10 @@ std::vector<Share> ParseShares(const std::filesystem::path& file) {
         share.name = platform::ToUtf16(reader.RequireString("name"));
         share.type = static_cast<DWORD>(reader.RequireInteger("type", 0, 0xFFFFFFFF));
         share.remark = platform::ToUtf16(reader.OptionalString("remark").value_or(""));
-        share.permissions = static_cast<DWORD>(reader.OptionalInteger("permissions", 0, 0xFFFFFFFF).value_or(0));
-        share.maxUses = static_cast<DWORD>(reader.OptionalInteger("max_uses", 0, 0xFFFFFFFF).value_or(0xFFFFFFFF));
+        share.permissions =
+            static_cast<DWORD>(reader.OptionalInteger("permissions", 0, 0xFFFFFFFF).value_or(0));
+        share.maxUses =
+            static_cast<DWORD>(reader.OptionalInteger("max_uses", 0, 0xFFFFFFFF).value_or(0xFFFFFFFF));
         share.path = platform::ToUtf16(reader.OptionalString("path").value_or(""));
         share.password = platform::ToUtf16(reader.OptionalString("password").value_or(""));
         reader.Finish();
@@ -77,7 +80,8 @@ DWORD InvalidField(const Share& share) {
     }
     if ((share.type & ~kTypeFlags) == STYPE_DISKTREE) {
         platform::NtPathParts parts;
-        if (platform::ParseNtPath(share.path, parts) != ERROR_SUCCESS || parts.kind != platform::NtPathParts::Kind::Drive) {
+        if (platform::ParseNtPath(share.path, parts) != ERROR_SUCCESS ||
+            parts.kind != platform::NtPathParts::Kind::Drive) {
             return SHARE_PATH_PARMNUM;
         }
     }
@@ -86,8 +90,8 @@ DWORD InvalidField(const Share& share) {
 
 } // namespace
 
-ShareStore::ShareStore(std::filesystem::path file, std::vector<Share> administrative, const std::vector<Share>& initial,
-                       FolderCheck folderExists)
+ShareStore::ShareStore(std::filesystem::path file, std::vector<Share> administrative,
+                       const std::vector<Share>& initial, FolderCheck folderExists)
     : m_file(std::move(file)), m_folderExists(std::move(folderExists)), m_shares(std::move(administrative)) {
     for (Share& share : m_shares) {
         share.persistent = false;
@@ -97,8 +101,9 @@ ShareStore::ShareStore(std::filesystem::path file, std::vector<Share> administra
     std::vector<Share> kept = saved ? ParseShares(m_file) : initial;
     for (Share& share : kept) {
         share.persistent = true;
-        auto same = std::find_if(m_shares.begin(), m_shares.end(),
-                                 [&](const Share& other) { return platform::EqualsIgnoreCase(other.name, share.name); });
+        auto same = std::find_if(m_shares.begin(), m_shares.end(), [&](const Share& other) {
+            return platform::EqualsIgnoreCase(other.name, share.name);
+        });
         if (same != m_shares.end()) {
             *same = std::move(share); // a kept share of that name replaces the default one
         } else {
@@ -153,8 +158,9 @@ DWORD ShareStore::Add(Share share, DWORD& parmError) {
 
 DWORD ShareStore::Delete(std::u16string_view name) {
     std::lock_guard lock(m_mutex);
-    auto found = std::find_if(m_shares.begin(), m_shares.end(),
-                              [&](const Share& share) { return platform::EqualsIgnoreCase(share.name, name); });
+    auto found = std::find_if(m_shares.begin(), m_shares.end(), [&](const Share& share) {
+        return platform::EqualsIgnoreCase(share.name, name);
+    });
     if (found == m_shares.end()) {
         return NERR_NetNameNotFound;
     }

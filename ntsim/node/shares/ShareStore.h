@@ -31,8 +31,8 @@ public:
     // `administrative`: this start's administrative shares. `initial`: the shares of a first
     // start (the profile's), saved at once; later starts read `file`. `folderExists` tells
     // whether a disk share's path names an existing folder.
-    ShareStore(std::filesystem::path file, std::vector<Share> administrative, const std::vector<Share>& initial,
-               FolderCheck folderExists);
+    ShareStore(std::filesystem::path file, std::vector<Share> administrative,
+               const std::vector<Share>& initial, FolderCheck folderExists);
 
     // NERR_NetNameNotFound for a name without a share.
     DWORD Get(std::u16string_view name, Share& out) const;

@@ -9,8 +9,7 @@
 
 namespace platform {
 
-template <class T>
-class ObjectTable {
+template <class T> class ObjectTable {
 public:
     void* Insert(std::shared_ptr<T> object) {
         void* handle = object.get();

@@ -13,9 +13,13 @@ DWORD PipeEnd::Read(void* buffer, DWORD size, DWORD& read, bool messageMode) {
     std::lock_guard lock(m_readMutex);
     if (!m_partial) {
         switch (pipewire::ReadMessage(m_socket->Fd(), m_message)) {
-        case pipewire::ReadResult::Message: break;
-        case pipewire::ReadResult::Closed: return ERROR_BROKEN_PIPE;
-        case pipewire::ReadResult::Malformed: m_socket->Shutdown(); return ERROR_INVALID_DATA;
+        case pipewire::ReadResult::Message:
+            break;
+        case pipewire::ReadResult::Closed:
+            return ERROR_BROKEN_PIPE;
+        case pipewire::ReadResult::Malformed:
+            m_socket->Shutdown();
+            return ERROR_INVALID_DATA;
         }
         m_offset = 0;
         m_partial = true;
@@ -43,7 +47,8 @@ DWORD PipeEnd::Write(const void* data, DWORD size, DWORD& written) {
     }
     std::lock_guard lock(m_writeMutex);
     // The ends never half-close: once the other end has closed, nothing written can be read.
-    if (PeerClosed() || !pipewire::WriteMessage(m_socket->Fd(), {static_cast<const std::uint8_t*>(data), size})) {
+    if (PeerClosed() ||
+        !pipewire::WriteMessage(m_socket->Fd(), {static_cast<const std::uint8_t*>(data), size})) {
         return ERROR_NO_DATA;
     }
     written = size;

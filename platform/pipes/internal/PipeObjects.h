@@ -2,8 +2,8 @@
 // The kernel objects behind pipe handles: a served instance (CreateNamedPipeW) and an opened
 // client end (CreateFileW). Internal to the pipe family.
 #include "platform/files/Handle.h"
-#include "platform/pipes/internal/PipeEnd.h"
 #include "platform/pipes/PipeRouterLink.h"
+#include "platform/pipes/internal/PipeEnd.h"
 #include "platform/pipes/internal/PipeTicket.h"
 #include "platform/win32/WinError.h"
 
@@ -75,8 +75,12 @@ public:
     explicit PipeClientObject(std::shared_ptr<pipewire::Socket> socket)
         : PipeObject(false), m_end(std::make_shared<PipeEnd>(std::move(socket))) {}
 
-    DWORD Read(void* buffer, DWORD size, DWORD& read) override { return m_end->Read(buffer, size, read, m_messageRead); }
-    DWORD Write(const void* data, DWORD size, DWORD& written) override { return m_end->Write(data, size, written); }
+    DWORD Read(void* buffer, DWORD size, DWORD& read) override {
+        return m_end->Read(buffer, size, read, m_messageRead);
+    }
+    DWORD Write(const void* data, DWORD size, DWORD& written) override {
+        return m_end->Write(data, size, written);
+    }
     DWORD Flush() override { return ERROR_SUCCESS; } // every write is on the wire when it returns
     void Close() override { m_end->Shutdown(); }
 

@@ -18,7 +18,8 @@ constexpr std::size_t kMaxAccount = (kMaxPipeTicket - kFixedPart - kMacSize) / 2
 logon::Digest Seal(const PipeSecret& secret, std::span<const std::uint8_t> body) {
     logon::Digest mac{};
     unsigned int length = 0;
-    HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()), body.data(), body.size(), mac.data(), &length);
+    HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()), body.data(), body.size(), mac.data(),
+         &length);
     return mac;
 }
 
@@ -88,7 +89,8 @@ bool PipeTicketChecker::Check(std::span<const std::uint8_t> ticket, PipeOpener& 
     if (ticket[24] == 1) {
         std::u16string account(accountLength, u'\0');
         for (std::size_t i = 0; i < accountLength; ++i) {
-            account[i] = static_cast<char16_t>(ticket[kFixedPart + 2 * i] | (ticket[kFixedPart + 2 * i + 1] << 8));
+            account[i] =
+                static_cast<char16_t>(ticket[kFixedPart + 2 * i] | (ticket[kFixedPart + 2 * i + 1] << 8));
         }
         opener.account = std::move(account);
     }

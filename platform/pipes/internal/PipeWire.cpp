@@ -101,11 +101,13 @@ int ListenTcp(const std::string& host, std::uint16_t& port) {
 
 bool ReadExact(int fd, void* buffer, std::size_t size, int timeoutMs) {
     auto* out = static_cast<std::uint8_t*>(buffer);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     std::size_t done = 0;
     while (done < size) {
         if (timeoutMs >= 0) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             pollfd entry{fd, POLLIN, 0};
             int ready = left.count() > 0 ? ::poll(&entry, 1, static_cast<int>(left.count())) : 0;
             if (ready < 0 && errno == EINTR) {
@@ -153,7 +155,8 @@ bool SendOpenRequest(int fd, std::span<const std::uint8_t> ticket) {
 
 bool ReadOpenRequest(int fd, std::vector<std::uint8_t>& ticket) {
     std::uint8_t header[8];
-    if (!ReadExact(fd, header, sizeof header, kHandshakeTimeoutMs) || !std::equal(kMagic, kMagic + 4, header)) {
+    if (!ReadExact(fd, header, sizeof header, kHandshakeTimeoutMs) ||
+        !std::equal(kMagic, kMagic + 4, header)) {
         return false;
     }
     std::uint32_t size = GetLong(header + 4);

@@ -11,10 +11,10 @@
 // Run by hand (not by a manager) it prints the dispatcher's error number and exits with 2.
 #include "platform/clock/Clock.h"
 #include "platform/lab/LabEnvironment.h"
-#include "platform/win32/LastError.h"
 #include "platform/pipes/Pipe.h"
 #include "platform/services/Service.h"
 #include "platform/text/Utf16.h"
+#include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
 
 #include <atomic>
@@ -107,8 +107,9 @@ void ServiceMain(DWORD argc, LPWSTR* argv) {
     std::string mode = arguments.size() > 1 ? arguments[1] : "run";
     if (mode.rfind("pipe:", 0) == 0) {
         std::u16string name = u"\\\\.\\pipe\\" + platform::ToUtf16(mode.substr(5));
-        HANDLE pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE, 1,
-                                       1024, 1024, 5000, nullptr);
+        HANDLE pipe =
+            CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE, 1,
+                             1024, 1024, 5000, nullptr);
         if (pipe == INVALID_HANDLE_VALUE) {
             Report(SERVICE_STOPPED, GetLastError(), 0, 0);
             return;

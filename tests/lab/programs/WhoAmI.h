@@ -1,8 +1,8 @@
 #pragma once
 // The interface the lab's RPC tests serve and call, in the test process and in a program of its
 // own: procedure 0 answers the account it impersonated ("refused" when it could not).
-#include "platform/win32/WinError.h"
 #include "platform/rpc/Rpc.h"
+#include "platform/win32/WinError.h"
 
 #include <string>
 

@@ -47,7 +47,8 @@ void NodeProcesses::Start(const std::string& computer) {
         int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         ::dup2(fd, 1);
         ::dup2(fd, 2);
-        ::execl(program.c_str(), program.c_str(), folder.c_str(), computer.c_str(), static_cast<char*>(nullptr));
+        ::execl(program.c_str(), program.c_str(), folder.c_str(), computer.c_str(),
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     m_running[computer] = pid;

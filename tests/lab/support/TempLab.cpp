@@ -36,9 +36,10 @@ name = "public"
 )";
     const char* names[] = {"ADMINWS", "NODE1", "NODE2"};
     for (std::size_t i = 0; i < 3; ++i) {
-        network += "\n[[computer]]\nname = \"" + std::string(names[i]) + "\"\ndomain = \"TARNDOM\"\nport = " +
-                   std::to_string(ports.at(i)) + "\n";
-        Write(std::string(names[i]) + "/machine.toml", "[[adapter]]\nname = \"El90x1\"\nsegment = \"public\"\n");
+        network += "\n[[computer]]\nname = \"" + std::string(names[i]) +
+                   "\"\ndomain = \"TARNDOM\"\nport = " + std::to_string(ports.at(i)) + "\n";
+        Write(std::string(names[i]) + "/machine.toml",
+              "[[adapter]]\nname = \"El90x1\"\nsegment = \"public\"\n");
     }
     network += R"(
 [[account]]

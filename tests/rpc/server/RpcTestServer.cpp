@@ -3,10 +3,10 @@
 // answers status 0, procedure 3 an out text of the requested size, then status 0) over
 // ncacn_ip_tcp, prints its string binding on the first line of its output and serves until
 // SIGTERM. While a Block call is held it prints "busy".
-#include "platform/text/Utf16.h"
-#include "platform/win32/WinError.h"
 #include "platform/rpc/Rpc.h"
 #include "platform/rpc/Uuid.h"
+#include "platform/text/Utf16.h"
+#include "platform/win32/WinError.h"
 #include "tests/rpc/support/TestInterface.h"
 
 #include <csignal>

@@ -2,8 +2,8 @@
 // A test process's own RPC server: the test interface on ncacn_ip_tcp and ncalrpc (local
 // endpoints in a temporary computer folder), listening for the duration of each test.
 #include "platform/clock/Clock.h"
-#include "platform/win32/WinError.h"
 #include "platform/rpc/Rpc.h"
+#include "platform/win32/WinError.h"
 #include "tests/rpc/support/TestInterface.h"
 
 #include <gtest/gtest.h>

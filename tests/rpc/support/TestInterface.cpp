@@ -1,9 +1,9 @@
 #include "tests/rpc/support/TestInterface.h"
 
 #include "platform/clock/Clock.h"
+#include "platform/rpc/ServerCall.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
-#include "platform/rpc/ServerCall.h"
 
 #include <mutex>
 #include <stdexcept>
