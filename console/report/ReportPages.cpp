@@ -1,0 +1,150 @@
+#include "console/report/ReportPages.h"
+
+#include "console/report/ReportImages.h"
+#include "console/text/ConsoleString.h"
+#include "platform/text/Utf16.h"
+#include "resources/console/StringIds.h"
+
+#include <algorithm>
+#include <array>
+
+namespace console::report {
+namespace {
+
+// An item's text opens a node's second half, a category or an error group by these texts.
+constexpr std::size_t kNode2PrefixLength = 10;
+constexpr std::array<UINT, 8> kHeadingIds{
+    console_strings::kNetworkingTests,           console_strings::kStorageTests,
+    console_strings::kSystemSoftwareTests,       console_strings::kMscsInstallation,
+    console_strings::kNetworkTestsFailed,        console_strings::kStorageTestsFailed,
+    console_strings::kAdministrationTestsFailed, console_strings::kComputerTestsFailed,
+};
+// Room a line keeps beside the text for the status word and the indent, and the indent of the
+// continuation of a text too long for one line.
+constexpr int kLineOverhead = 11;
+constexpr std::size_t kContinuationIndent = 14;
+// A page takes no further item once fewer lines than this remain on it.
+constexpr int kLinesKeptFree = 6;
+
+class PageWriter {
+public:
+    PageWriter(const ReportTree& tree, PageSize size)
+        : m_tree(tree), m_width(std::max(size.charactersPerLine, 1)),
+          m_height(std::max(size.linesPerPage, 1)), m_blank(static_cast<std::size_t>(m_width), u' '),
+          m_node2Prefix(ConsoleString(console_strings::kNode2Prefix)) {
+        for (UINT id : kHeadingIds) {
+            m_headings.push_back(ConsoleString(id));
+        }
+        const std::vector<int> topLevel = tree.Children(ReportTree::kTopLevel);
+        if (!topLevel.empty()) {
+            m_configuration = Text(topLevel.front());
+        }
+    }
+
+    std::vector<ReportPage> Pages() {
+        const std::vector<int> visible = m_tree.VisibleOrder();
+        // The configuration item is printed only in the header.
+        std::size_t next = 1;
+        std::vector<ReportPage> pages;
+        do {
+            const int number = static_cast<int>(pages.size()) + 1;
+            ReportPage page = Header(number);
+            for (int i = 0; i < 3; ++i) {
+                page.push_back(m_blank);
+            }
+            const std::size_t first = next;
+            if (number == 1 && next < visible.size()) {
+                const int item = visible[next++];
+                page.push_back(StatusWordOfImage(Image(item)) + ConsoleString(console_strings::kFiveSpaces) +
+                               Text(item));
+            }
+            while (next < visible.size() && RoomLeft(page) >= kLinesKeptFree) {
+                Item(page, visible[next++]);
+            }
+            if (next == first && next < visible.size()) {
+                Item(page, visible[next++]);
+            }
+            pages.push_back(std::move(page));
+        } while (next < visible.size());
+        return pages;
+    }
+
+private:
+    const std::u16string& Text(int item) const { return m_tree.Items()[static_cast<std::size_t>(item)].text; }
+    int Image(int item) const { return m_tree.Items()[static_cast<std::size_t>(item)].image; }
+    int RoomLeft(const ReportPage& page) const { return m_height - static_cast<int>(page.size()); }
+
+    ReportPage Header(int number) const {
+        const std::u16string title = ConsoleString(console_strings::kProgramTitle) + u" - " + m_configuration;
+        const std::u16string pageText =
+            ConsoleString(console_strings::kPage) + u" " + platform::ToUtf16(std::to_string(number));
+        const int padding = m_width - static_cast<int>(title.size()) - static_cast<int>(pageText.size());
+        return {title + std::u16string(static_cast<std::size_t>(std::max(padding, 0)), u' ') + pageText,
+                std::u16string(static_cast<std::size_t>(m_width), u'_')};
+    }
+
+    void Item(ReportPage& page, int item) const {
+        const std::u16string& text = Text(item);
+        std::u16string indent(10, u' ');
+        if (text.compare(0, kNode2PrefixLength, m_node2Prefix, 0, kNode2PrefixLength) == 0) {
+            page.insert(page.end(), 2, m_blank);
+            indent.assign(5, u' ');
+        } else if (std::find(m_headings.begin(), m_headings.end(), text) != m_headings.end()) {
+            page.push_back(m_blank);
+            indent.assign(7, u' ');
+        }
+        const std::u16string word = StatusWordOfImage(Image(item));
+        if (static_cast<int>(text.size()) + kLineOverhead <= m_width) {
+            page.push_back(word + indent + text);
+            return;
+        }
+        // Break at the last blank the line has room for, or at the room's end when there is none;
+        // the rest goes on one continuation line.
+        const std::size_t room = static_cast<std::size_t>(std::max(m_width - kLineOverhead, 1));
+        if (text.size() <= room) { // only on a page narrower than the room a line keeps
+            page.push_back(word + indent + text);
+            return;
+        }
+        std::size_t breakAt = room;
+        for (std::size_t i = room; i >= 1; --i) {
+            if (text[i] == u' ') {
+                breakAt = i;
+                break;
+            }
+        }
+        const std::size_t restAt = text[breakAt] == u' ' ? breakAt + 1 : breakAt;
+        page.push_back(word + indent + text.substr(0, breakAt));
+        page.push_back(std::u16string(kContinuationIndent, u' ') + text.substr(restAt));
+    }
+
+    const ReportTree& m_tree;
+    const int m_width;
+    const int m_height;
+    const std::u16string m_blank;
+    const std::u16string m_node2Prefix;
+    std::vector<std::u16string> m_headings;
+    std::u16string m_configuration;
+};
+
+} // namespace
+
+std::vector<ReportPage> PaginateReport(const ReportTree& tree, PageSize size) {
+    return PageWriter(tree, size).Pages();
+}
+
+std::u16string ReportPagesText(const std::vector<ReportPage>& pages) {
+    std::u16string text;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (p > 0) {
+            text += u'\f';
+        }
+        for (const std::u16string& line : pages[p]) {
+            const std::size_t end = line.find_last_not_of(u' ');
+            text += end == std::u16string::npos ? std::u16string() : line.substr(0, end + 1);
+            text += u'\n';
+        }
+    }
+    return text;
+}
+
+} // namespace console::report
