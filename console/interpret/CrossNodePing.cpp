@@ -1,0 +1,46 @@
+#include "console/interpret/CrossNodePing.h"
+
+#include "console/text/ConsoleString.h"
+#include "resources/console/StringIds.h"
+
+#include <algorithm>
+
+namespace console::interpret {
+
+std::vector<std::u16string> PingLines(const NodeAddresses& own, const NodeAddresses& other,
+                                      const RunCommand& run) {
+    namespace ids = console_strings;
+    const auto usable = [](const std::u16string& address) { return address != u"0.0.0.0"; };
+    const bool hasAddress = std::any_of(own.adapters.begin(), own.adapters.end(), [&](const auto& addresses) {
+        return std::any_of(addresses.begin(), addresses.end(), usable);
+    });
+    std::vector<std::u16string> lines;
+    if (!hasAddress) {
+        return lines;
+    }
+    const std::u16string blank = ConsoleString(ids::kOneSpace);
+    const std::u16string pingWord = ConsoleString(ids::kPingWord);
+    for (const auto& addresses : other.adapters) {
+        for (const std::u16string& address : addresses) {
+            std::u16string output;
+            LONG length = 0;
+            if (run(ConsoleString(ids::kPingCommand) + address, output, length) != 0) {
+                lines.push_back(ConsoleString(ids::kFail));
+                lines.push_back(ConsoleString(ids::kCannotFindPing));
+                return lines;
+            }
+            const std::size_t usableLength = std::min<std::size_t>(
+                {static_cast<std::size_t>(std::clamp<LONG>(length, 0, kCommandOutputCapacity)),
+                 output.size()});
+            const bool answered =
+                std::u16string_view(output.data(), usableLength).find(u"TTL") != std::u16string_view::npos;
+            lines.push_back(ConsoleString(answered ? ids::kPass : ids::kFail));
+            lines.push_back(answered
+                                ? pingWord + blank + address
+                                : pingWord + blank + address + blank + ConsoleString(ids::kPingUnreachable));
+        }
+    }
+    return lines;
+}
+
+} // namespace console::interpret
