@@ -1,9 +1,11 @@
 // ntlab exec NODE -- COMMAND...: runs a command as a process of a computer, with the
 // computer's environment (ComputerEnvironment.h); the command replaces ntlab, so its exit code
-// is ntlab's.
+// is ntlab's. A computer that is down is said to be, and the command runs all the same (it may
+// be one that looks at the computer's files).
 #include "ntsim/lab/LabDefinition.h"
 #include "ntsim/node/core/ComputerEnvironment.h"
 #include "ntsim/ntlab/LabCommand.h"
+#include "ntsim/ntlab/LabProcesses.h"
 #include "platform/lab/LabEnvironment.h"
 #include "platform/lab/LabFileError.h"
 
@@ -28,6 +30,10 @@ int ExecCommand(LabInvocation& invocation) {
     const platform::lab::ComputerDef* computer = nullptr;
     if (!FindLabComputer(layout, arguments[0], network, computer)) {
         return kBadInput;
+    }
+    if (!RunningNode(layout, computer->name)) {
+        std::fprintf(stderr, "ntlab: %s is down (ntlab start); the command runs without its ntnode\n",
+                     computer->name.c_str());
     }
     node::Environment environment;
     try {

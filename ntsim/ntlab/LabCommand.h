@@ -13,7 +13,7 @@
 namespace ntsim::ntlab {
 
 struct LabInvocation {
-    std::optional<std::filesystem::path> lab; // --lab, or the LAB argument of the commands that take one
+    std::optional<std::filesystem::path> lab; // --lab (any command), or the LAB argument of start, stop, ...
     std::optional<std::string> timeScale;     // --time-scale: VTARN_TIME_SCALE of the lab's processes
     bool json = false;                        // --json
     std::vector<std::string> arguments;       // what follows the command name
@@ -21,12 +21,13 @@ struct LabInvocation {
     // The lab folder: the one given, else VTARN_LAB, else labs/default of the source tree.
     std::filesystem::path LabFolder() const;
     // For the commands whose only argument may name the lab ([LAB]): takes it; false (with
-    // `usage` written) when more is given.
+    // `usage` written) when more is given, or a LAB that is not the one --lab names.
     bool TakeOnlyLabArgument(const char* usage);
 };
 
 // The lab's name directory and its computer `name`; false, with the reason written, when the
-// lab's files are bad or it has no such computer.
+// lab's files are bad or it has no such computer. A lab other than the default one is named on
+// standard error, so that a user who started another lab sees which one a command reached.
 bool FindLabComputer(const lab::LabLayout& layout, const std::string& name,
                      platform::lab::LabNetwork& network, const platform::lab::ComputerDef*& computer);
 

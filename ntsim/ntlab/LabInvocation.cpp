@@ -38,8 +38,16 @@ std::filesystem::path LabInvocation::LabFolder() const {
 
 bool LabInvocation::TakeOnlyLabArgument(const char* usage) {
     if (!arguments.empty()) {
-        lab = arguments.front();
+        std::filesystem::path named = arguments.front();
         arguments.erase(arguments.begin());
+        std::error_code error;
+        if (lab && std::filesystem::weakly_canonical(*lab, error) !=
+                       std::filesystem::weakly_canonical(named, error)) {
+            std::fprintf(stderr, "ntlab: --lab %s and the LAB %s name two labs; give one\n", lab->c_str(),
+                         named.c_str());
+            return false;
+        }
+        lab = named;
     }
     if (!arguments.empty()) {
         std::fprintf(stderr, "usage: ntlab %s\n", usage);
@@ -55,6 +63,11 @@ bool FindLabComputer(const lab::LabLayout& layout, const std::string& name,
     } catch (const platform::lab::LabFileError& error) {
         std::fprintf(stderr, "ntlab: %s\n", error.what());
         return false;
+    }
+    std::error_code error;
+    if (std::filesystem::weakly_canonical(layout.Folder(), error) !=
+        std::filesystem::weakly_canonical(DefaultLab(), error)) {
+        std::fprintf(stderr, "ntlab: lab %s\n", layout.Folder().c_str());
     }
     computer = network.FindComputer(name);
     if (computer == nullptr) {

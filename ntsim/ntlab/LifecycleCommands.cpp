@@ -4,11 +4,16 @@
 #include "ntsim/ntlab/LabCommand.h"
 #include "ntsim/ntlab/LabProcesses.h"
 #include "platform/lab/LabFileError.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/text/Utf16.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace ntsim::ntlab {
@@ -16,25 +21,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The computers whose state a lab holds: those of its name directory when it can be read,
-// else every computer folder under state/ (so that a lab whose files went bad can still stop).
-std::vector<std::string> ComputersOf(const lab::LabLayout& layout) {
-    std::vector<std::string> names;
+// How long an ntlab waits for another one that starts, stops or resets the same lab.
+constexpr std::chrono::seconds kLockLimit{180};
+
+// A computer a command acts on: its name, and its entry in the name directory when it has one.
+struct LabComputer {
+    std::string name;
+    const platform::lab::ComputerDef* def = nullptr;
+};
+
+// Every computer the lab may hold processes or state for: those of its name directory (when it
+// can be read) and those with a folder under state/, so that a computer removed from
+// network.toml while it ran is still stopped, and a lab whose files went bad can still stop.
+std::vector<LabComputer> ComputersOf(const lab::LabLayout& layout, platform::lab::LabNetwork& network) {
+    std::vector<LabComputer> computers;
     try {
-        for (const platform::lab::ComputerDef& computer :
-             platform::lab::LoadLabNetwork(layout.NetworkFile()).computers) {
-            names.push_back(computer.name);
+        network = platform::lab::LoadLabNetwork(layout.NetworkFile());
+        for (const platform::lab::ComputerDef& computer : network.computers) {
+            computers.push_back({computer.name, &computer});
         }
-        return names;
     } catch (const platform::lab::LabFileError&) {
     }
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(layout.StateFolder(), error)) {
-        if (entry.is_directory()) {
-            names.push_back(entry.path().filename().string());
+        std::string name = entry.path().filename().string();
+        bool known = std::any_of(computers.begin(), computers.end(), [&](const LabComputer& computer) {
+            return platform::EqualsIgnoreCase(platform::ToUtf16(computer.name), platform::ToUtf16(name));
+        });
+        if (entry.is_directory() && !known) {
+            computers.push_back({name, nullptr});
         }
     }
-    return names;
+    return computers;
 }
 
 std::string Address(const platform::lab::ComputerDef& computer) {
@@ -42,16 +60,25 @@ std::string Address(const platform::lab::ComputerDef& computer) {
 }
 
 // Held while one ntlab starts, stops or resets a lab, so that two of them at once (two shells,
-// two test programs) take turns instead of stopping each other's computers.
+// two test programs) take turns instead of stopping each other's computers. The lock is on the
+// lab folder itself, so that taking it creates nothing.
 class LabLock {
 public:
     explicit LabLock(const lab::LabLayout& layout) {
-        std::error_code error;
-        fs::create_directories(layout.StateFolder(), error);
-        m_fd = ::open((layout.StateFolder() / "ntlab.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (m_fd >= 0) {
-            ::flock(m_fd, LOCK_EX);
+        m_fd = ::open(layout.Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0) {
+            return;
         }
+        auto deadline = std::chrono::steady_clock::now() + kLockLimit;
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        m_held = true;
     }
     ~LabLock() {
         if (m_fd >= 0) {
@@ -61,9 +88,37 @@ public:
     LabLock(const LabLock&) = delete;
     LabLock& operator=(const LabLock&) = delete;
 
+    // False, with a message written, when another ntlab kept the lab longer than ntlab waits.
+    bool Held(const lab::LabLayout& layout) const {
+        if (!m_held) {
+            std::fprintf(stderr,
+                         "ntlab: %s: another ntlab has been starting, stopping or resetting it for %lld s; "
+                         "try again when it is done\n",
+                         layout.Folder().c_str(), static_cast<long long>(kLockLimit.count()));
+        }
+        return m_held;
+    }
+
 private:
     int m_fd = -1;
+    bool m_held = false;
 };
+
+// A computer of the lab whose ntnode runs, found by its pid file or its command line; the
+// first found, nullopt when none runs.
+std::optional<std::pair<std::string, pid_t>> AnyRunning(const lab::LabLayout& layout,
+                                                        const std::vector<LabComputer>& computers) {
+    for (const LabComputer& computer : computers) {
+        std::optional<node::ProcessRecord> running = RunningNode(layout, computer.name);
+        if (!running) {
+            running = NodeProcess(layout, computer.name);
+        }
+        if (running) {
+            return std::make_pair(computer.name, running->pid);
+        }
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -80,6 +135,16 @@ int StartCommand(LabInvocation& invocation) {
     }
     const lab::LabLayout& layout = definition.layout;
     LabLock lock(layout);
+    if (!lock.Held(layout)) {
+        return kFailed;
+    }
+    std::error_code created;
+    fs::create_directories(layout.StateFolder(), created);
+    if (created) {
+        std::fprintf(stderr, "ntlab: cannot create %s: %s\nntlab: nothing started\n",
+                     layout.StateFolder().c_str(), created.message().c_str());
+        return kFailed;
+    }
     std::printf("lab %s\n", layout.Folder().c_str());
     std::vector<std::pair<const platform::lab::ComputerDef*, pid_t>> launched;
     std::string failure;
@@ -88,6 +153,11 @@ int StartCommand(LabInvocation& invocation) {
             std::printf("  %-15s %-21s already up (process %d)\n", computer.name.c_str(),
                         Address(computer).c_str(), static_cast<int>(running->pid));
             continue;
+        }
+        if (std::optional<node::ProcessRecord> stray = NodeProcess(layout, computer.name)) {
+            failure = computer.name + ": an ntnode of this lab runs without its pid file (process " +
+                      std::to_string(stray->pid) + "); end it with ntlab stop";
+            break;
         }
         pid_t pid = LaunchNode(layout, computer.name, invocation.timeScale, failure);
         if (pid < 0) {
@@ -111,7 +181,7 @@ int StartCommand(LabInvocation& invocation) {
     if (!failure.empty()) {
         // Nothing half-started stays: the computers started by this command go again.
         for (const auto& [computer, pid] : launched) {
-            StopComputer(layout, computer->name);
+            StopLaunched(layout, computer->name, pid);
         }
         std::fprintf(stderr, "ntlab: %s", failure.c_str());
         std::fprintf(stderr, "%sntlab: start abandoned; the computers it had started are stopped again\n",
@@ -126,24 +196,35 @@ int StopCommand(LabInvocation& invocation) {
         return kBadInput;
     }
     lab::LabLayout layout(invocation.LabFolder());
-    std::vector<std::string> computers = ComputersOf(layout);
+    platform::lab::LabNetwork network;
+    std::vector<LabComputer> computers = ComputersOf(layout, network);
     if (computers.empty()) {
         std::printf("lab %s: no computers to stop\n", layout.Folder().c_str());
         return 0;
     }
     LabLock lock(layout);
-    for (const std::string& computer : computers) {
-        switch (StopComputer(layout, computer)) {
+    if (!lock.Held(layout)) {
+        return kFailed;
+    }
+    std::printf("lab %s\n", layout.Folder().c_str());
+    for (const LabComputer& computer : computers) {
+        const char* outcome = "";
+        switch (StopComputer(layout, computer.name, computer.def)) {
         case StopOutcome::Stopped:
-            std::printf("  %-15s stopped\n", computer.c_str());
+            outcome = "stopped";
+            break;
+        case StopOutcome::FoundOnItsPort:
+            outcome = "stopped (its pid file was missing; found running all the same)";
             break;
         case StopOutcome::DiedBefore:
-            std::printf("  %-15s had ended; what it left running is stopped\n", computer.c_str());
+            outcome = "had ended; what it left running is stopped";
             break;
         case StopOutcome::NotRunning:
-            std::printf("  %-15s was not running\n", computer.c_str());
+            outcome = "was not running";
             break;
         }
+        std::printf("  %-15s %s%s\n", computer.name.c_str(), outcome,
+                    computer.def == nullptr ? " (not in network.toml, but it has state)" : "");
     }
     return 0;
 }
@@ -153,20 +234,41 @@ int ResetCommand(LabInvocation& invocation) {
         return kBadInput;
     }
     lab::LabLayout layout(invocation.LabFolder());
+    std::error_code error;
+    if (!fs::is_regular_file(layout.NetworkFile(), error)) {
+        std::fprintf(stderr, "ntlab: %s is not a lab (it has no network.toml); nothing deleted\n",
+                     layout.Folder().c_str());
+        return kBadInput;
+    }
     LabLock lock(layout);
-    for (const std::string& computer : ComputersOf(layout)) {
-        if (RunningNode(layout, computer)) {
-            std::fprintf(stderr, "ntlab: %s is running; stop the lab first (ntlab stop)\n", computer.c_str());
+    if (!lock.Held(layout)) {
+        return kFailed;
+    }
+    platform::lab::LabNetwork network;
+    std::vector<LabComputer> computers = ComputersOf(layout, network);
+    if (std::optional<std::pair<std::string, pid_t>> running = AnyRunning(layout, computers)) {
+        std::fprintf(stderr, "ntlab: %s is running (process %d); stop the lab first (ntlab stop)\n",
+                     running->first.c_str(), static_cast<int>(running->second));
+        return kFailed;
+    }
+    // What the lab made under state/: a folder per computer (and the lock file of earlier
+    // versions). Anything else found there is left alone.
+    for (const LabComputer& computer : computers) {
+        fs::remove_all(layout.ComputerState(computer.name), error);
+        if (error) {
+            std::fprintf(stderr, "ntlab: %s: %s\n", layout.ComputerState(computer.name).c_str(),
+                         error.message().c_str());
             return kFailed;
         }
     }
-    std::error_code error;
-    fs::remove_all(layout.StateFolder(), error);
-    if (error) {
-        std::fprintf(stderr, "ntlab: %s: %s\n", layout.StateFolder().c_str(), error.message().c_str());
-        return kFailed;
+    fs::remove(layout.StateFolder() / "ntlab.lock", error);
+    if (fs::is_empty(layout.StateFolder(), error)) {
+        fs::remove(layout.StateFolder(), error);
     }
     std::printf("lab %s: state cleared\n", layout.Folder().c_str());
+    if (fs::exists(layout.StateFolder(), error)) {
+        std::printf("  left alone in %s: what the lab did not make there\n", layout.StateFolder().c_str());
+    }
     return 0;
 }
 

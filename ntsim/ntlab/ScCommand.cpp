@@ -96,6 +96,12 @@ int ScCommand(LabInvocation& invocation) {
         return kBadInput;
     }
     const std::string& action = arguments[1];
+    lab::LabLayout layout(invocation.LabFolder());
+    platform::lab::LabNetwork network;
+    const platform::lab::ComputerDef* known = nullptr;
+    if (!FindLabComputer(layout, arguments[0], network, known)) {
+        return kBadInput;
+    }
     // The platform finds the lab through VTARN_LAB and acts as its workstation.
     ::setenv(platform::lab::kLabVariable, invocation.LabFolder().string().c_str(), 1);
     ::unsetenv(platform::lab::kComputerVariable);

@@ -17,6 +17,7 @@ inline constexpr const char* kComputerDirVariable = "VTARN_COMPUTER_DIR"; // its
 inline constexpr const char* kNodeAddressVariable = "VTARN_NTNODE";       // its ntnode, "host:port"
 inline constexpr const char* kAccountVariable = "VTARN_ACCOUNT";          // acts as this account
 inline constexpr const char* kTimeScaleVariable = "VTARN_TIME_SCALE";
+inline constexpr const char* kListenAddressVariable = "VTARN_RPC_LISTEN_ADDRESS"; // RPC servers listen here
 
 // The parts of a computer's state folder that the computer's own processes use directly.
 inline constexpr const char* kDrivesFolder = "drives";        // drives/<letter>/ holds drive <letter>:

@@ -39,6 +39,11 @@ DWORD NodeConnection::OpenAt(const ComputerAddress& address) {
     return static_cast<DWORD>(bound);
 }
 
+RPC_STATUS NodeConnection::LimitCallTime(DWORD milliseconds) {
+    return m_binding == nullptr ? RPC_S_INVALID_BINDING
+                                : RpcBindingSetOption(m_binding, RPC_C_OPT_CALL_TIMEOUT, milliseconds);
+}
+
 RPC_STATUS NodeConnection::Prove(logon::Proof& proof) {
     static const RPC_CLIENT_INTERFACE kLogon = ClientInterface(logon::kLogonInterfaceId);
     logon::ChallengeReply reply;

@@ -23,6 +23,10 @@ public:
 
     const ComputerAddress& Address() const { return m_address; }
 
+    // Calls made after this wait at most `milliseconds` (real time) for their answer, then
+    // fail with RPC_S_CALL_CANCELLED (RPC_C_OPT_CALL_TIMEOUT).
+    RPC_STATUS LimitCallTime(DWORD milliseconds);
+
     // Fetches a fresh challenge and answers it as this process (LabIdentity.h).
     RPC_STATUS Prove(logon::Proof& proof);
 

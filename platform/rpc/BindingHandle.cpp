@@ -79,6 +79,22 @@ RPC_STATUS RpcBindingSetAuthInfoW(RPC_BINDING_HANDLE Binding, RPC_WSTR, ULONG Au
     return RPC_S_OK;
 }
 
+RPC_STATUS RpcBindingSetOption(RPC_BINDING_HANDLE Binding, unsigned long Option, ULONG_PTR OptionValue) {
+    rpc::BindingHandle* binding = rpc::ToBinding(Binding);
+    if (binding == nullptr || binding->isServer) {
+        return RPC_S_INVALID_BINDING;
+    }
+    if (Option != RPC_C_OPT_CALL_TIMEOUT || OptionValue > 0x7FFFFFFF) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    std::lock_guard lock(binding->callMutex);
+    binding->callTimeoutMs = static_cast<DWORD>(OptionValue);
+    if (binding->association) {
+        binding->association->channel.replyTimeoutMs = binding->callTimeoutMs;
+    }
+    return RPC_S_OK;
+}
+
 RPC_STATUS RpcBindingFree(RPC_BINDING_HANDLE* Binding) {
     if (Binding == nullptr) {
         return ERROR_INVALID_PARAMETER;

@@ -34,6 +34,7 @@ struct BindingHandle {
     std::unique_ptr<ClientAssociation> association;
     std::u16string resolvedEndpoint; // from the endpoint map, when the binding names none
     std::uint32_t nextCallId = 1;
+    DWORD callTimeoutMs = 0; // RPC_C_OPT_CALL_TIMEOUT; 0: no bound
 };
 
 // The binding behind a handle; null for a handle that is not one.

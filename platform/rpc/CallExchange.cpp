@@ -89,10 +89,12 @@ RPC_STATUS CallOverChannel(Channel& channel, const pdu::RequestPdu& call, ByteVi
     pdu::Reassembler callback(kMaxCallBodySize);
     Bytes fragment;
     for (;;) {
-        FragmentRead read = ReadFragment(channel.connection, channel.maxRecvFrag, -1, fragment);
+        FragmentRead read =
+            ReadFragment(channel.connection, channel.maxRecvFrag, -1, fragment, channel.replyTimeoutMs);
         if (read != FragmentRead::Ok) {
-            return Broken(channel,
-                          read == FragmentRead::Malformed ? RPC_S_PROTOCOL_ERROR : RPC_S_CALL_FAILED);
+            return Broken(channel, read == FragmentRead::Malformed  ? RPC_S_PROTOCOL_ERROR
+                                   : read == FragmentRead::TimedOut ? RPC_S_CALL_CANCELLED
+                                                                    : RPC_S_CALL_FAILED);
         }
         pdu::CommonHeader header;
         pdu::DecodeCommonHeader(fragment, header);

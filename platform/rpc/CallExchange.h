@@ -19,6 +19,7 @@ struct Channel {
     std::size_t maxXmitFrag = kMaxFragmentSize; // the largest fragment this end sends
     std::size_t maxRecvFrag = kMaxFragmentSize; // the largest fragment this end accepts
     int interruptFd = -1;                       // ends waits between calls (server: the stop event)
+    DWORD replyTimeoutMs = 0;                   // client: the longest wait for an answer; 0: none
     bool broken = false;                        // the connection can carry no further PDU
 };
 
@@ -37,7 +38,8 @@ void SendAnswer(Channel& channel, const pdu::RequestPdu& request, RPC_STATUS sta
 // same call that arrive meanwhile are callbacks, served by `callbacks` (null: refused with a
 // fault). Returns 0 with `reply` filled, the status of a fault, or the status of a failure
 // (RPC_S_CALL_FAILED when the connection breaks, RPC_S_PROTOCOL_ERROR for a reply that does
-// not decode; the channel is then marked broken).
+// not decode, RPC_S_CALL_CANCELLED when no answer began within the channel's reply time-out;
+// the channel is then marked broken).
 RPC_STATUS CallOverChannel(Channel& channel, const pdu::RequestPdu& call, ByteView body, Bytes& reply,
                            const Dispatcher* callbacks, DWORD callbackCount);
 

@@ -82,6 +82,7 @@ RPC_STATUS Connect(BindingHandle& binding, const RPC_SYNTAX_IDENTIFIER& interfac
         return status;
     }
     binding.association = std::make_unique<ClientAssociation>(std::move(connection));
+    binding.association->channel.replyTimeoutMs = binding.callTimeoutMs;
     return RPC_S_OK;
 }
 
@@ -111,10 +112,12 @@ RPC_STATUS BindContext(BindingHandle& binding, const RPC_SYNTAX_IDENTIFIER& inte
         return RPC_S_CALL_FAILED_DNE;
     }
     Bytes reply;
-    FragmentRead read = ReadFragment(channel.connection, kMaxFragmentSize, -1, reply);
+    FragmentRead read = ReadFragment(channel.connection, kMaxFragmentSize, -1, reply, channel.replyTimeoutMs);
     if (read != FragmentRead::Ok) {
         channel.broken = true;
-        return read == FragmentRead::Malformed ? RPC_S_PROTOCOL_ERROR : RPC_S_CALL_FAILED_DNE;
+        return read == FragmentRead::Malformed  ? RPC_S_PROTOCOL_ERROR
+               : read == FragmentRead::TimedOut ? RPC_S_CALL_CANCELLED
+                                                : RPC_S_CALL_FAILED_DNE;
     }
     pdu::CommonHeader header;
     pdu::DecodeCommonHeader(reply, header);

@@ -18,19 +18,29 @@ FragmentRead FromIo(IoResult result, bool begun) {
     return FragmentRead::Closed;
 }
 
+// A wait of `milliseconds` program time as poll() takes it.
+int PollTimeout(DWORD milliseconds) {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(platform::ScaledDuration(milliseconds))
+            .count() +
+        1);
+}
+
 } // namespace
 
-FragmentRead ReadFragment(Connection& connection, std::size_t maxFragment, int interruptFd, Bytes& fragment) {
+FragmentRead ReadFragment(Connection& connection, std::size_t maxFragment, int interruptFd, Bytes& fragment,
+                          DWORD firstByteTimeoutMs) {
     fragment.resize(pdu::kCommonHeaderSize);
     std::span<std::uint8_t> whole(fragment);
-    IoResult result = connection.Read(whole.first(1), interruptFd, -1);
+    int firstByteLimit = firstByteTimeoutMs == 0 ? -1 : static_cast<int>(firstByteTimeoutMs);
+    IoResult result = connection.Read(whole.first(1), interruptFd, firstByteLimit);
+    if (result == IoResult::Interrupted && firstByteTimeoutMs != 0 && interruptFd < 0) {
+        return FragmentRead::TimedOut;
+    }
     if (result != IoResult::Ok) {
         return FromIo(result, false);
     }
-    int restTimeoutMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                             platform::ScaledDuration(kFragmentRestTimeoutMs))
-                                             .count() +
-                                         1);
+    int restTimeoutMs = PollTimeout(kFragmentRestTimeoutMs);
     result = connection.Read(whole.subspan(1), interruptFd, restTimeoutMs);
     if (result != IoResult::Ok) {
         return FromIo(result, true);

@@ -11,13 +11,16 @@ enum class FragmentRead {
     Closed,      // closed or broken, or a fragment that stopped arriving half-way
     Interrupted, // `interruptFd` became readable first
     Malformed,   // a header that is refused, or a fragment longer than allowed
+    TimedOut,    // no fragment began within the time given
 };
 
-// Reads the next fragment into `fragment` (resized to it). The first byte may be waited for as
-// long as it takes; once a fragment has begun, the rest must follow within a bounded time, so
+// Reads the next fragment into `fragment` (resized to it). The first byte is waited for up to
+// `firstByteTimeoutMs` of real time (a caller's own bound; 0: as long as it takes; TimedOut
+// after it); once a fragment has begun, the rest must follow within a bounded time, so
 // that a peer stopping half-way holds up nothing but its own connection. When Malformed,
 // `fragment` holds the 16 header bytes that were read, so that a bind of another version can
 // still be answered.
-FragmentRead ReadFragment(Connection& connection, std::size_t maxFragment, int interruptFd, Bytes& fragment);
+FragmentRead ReadFragment(Connection& connection, std::size_t maxFragment, int interruptFd, Bytes& fragment,
+                          DWORD firstByteTimeoutMs = 0);
 
 } // namespace rpc

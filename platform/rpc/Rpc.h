@@ -44,6 +44,11 @@ constexpr ULONG RPC_C_AUTHN_DEFAULT = 0xFFFFFFFF;
 
 constexpr ULONG RPC_C_AUTHZ_NONE = 0;
 
+// RpcBindingSetOption: how long (milliseconds of real time, not scaled: a bound the caller sets
+// for itself, as a harness does) a call on the binding may wait for the server's answer before
+// it fails with RPC_S_CALL_CANCELLED; 0, the default, waits as long as it takes.
+constexpr unsigned long RPC_C_OPT_CALL_TIMEOUT = 12;
+
 // Server: protocol sequences and bindings.
 RPC_STATUS RpcServerUseProtseqW(RPC_WSTR Protseq, unsigned int MaxCalls, void* SecurityDescriptor);
 RPC_STATUS RpcServerUseProtseqEpW(RPC_WSTR Protseq, unsigned int MaxCalls, RPC_WSTR Endpoint,
@@ -89,4 +94,5 @@ RPC_STATUS RpcBindingFromStringBindingW(RPC_WSTR StringBinding, RPC_BINDING_HAND
 RPC_STATUS RpcBindingToStringBindingW(RPC_BINDING_HANDLE Binding, RPC_WSTR* StringBinding);
 RPC_STATUS RpcBindingSetAuthInfoW(RPC_BINDING_HANDLE Binding, RPC_WSTR ServerPrincName, ULONG AuthnLevel,
                                   ULONG AuthnSvc, RPC_AUTH_IDENTITY_HANDLE AuthIdentity, ULONG AuthzSvc);
+RPC_STATUS RpcBindingSetOption(RPC_BINDING_HANDLE Binding, unsigned long Option, ULONG_PTR OptionValue);
 RPC_STATUS RpcBindingFree(RPC_BINDING_HANDLE* Binding);

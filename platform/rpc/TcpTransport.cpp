@@ -1,5 +1,6 @@
 // "ncacn_ip_tcp": endpoints are TCP port numbers. A server listens on 127.0.0.1 unless
-// VTARN_RPC_LISTEN_ADDRESS names another address (0.0.0.0 or :: for all interfaces). In a lab a
+// VTARN_RPC_LISTEN_ADDRESS names another address (0.0.0.0 or :: for all interfaces; an address
+// that is not one of this machine's fails with RPC_S_INVALID_NET_ADDR). In a lab a
 // client's network address may be a computer's name: the lab's name directory gives its host.
 #include "platform/lab/LabDirectory.h"
 #include "platform/lab/LabEnvironment.h"
@@ -17,7 +18,6 @@
 namespace rpc {
 namespace {
 
-constexpr const char* kListenAddressVariable = "VTARN_RPC_LISTEN_ADDRESS";
 constexpr const char* kDefaultAddress = "127.0.0.1";
 
 // A port number 1..65535 in decimal; nullopt for anything else.
@@ -82,14 +82,14 @@ public:
             port = *text;
         }
         std::string listenAddress =
-            platform::lab::EnvironmentValue(kListenAddressVariable).value_or(kDefaultAddress);
+            platform::lab::EnvironmentValue(platform::lab::kListenAddressVariable).value_or(kDefaultAddress);
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;
         hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST | AI_NUMERICSERV;
         AddressList addresses;
         if (::getaddrinfo(listenAddress.c_str(), port.c_str(), &hints, &addresses.head) != 0) {
-            return RPC_S_CANT_CREATE_ENDPOINT;
+            return RPC_S_INVALID_NET_ADDR;
         }
         const addrinfo* address = addresses.head;
         int fd = ::socket(address->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -99,7 +99,9 @@ public:
         int reuse = 1; // a restarted server gets its well-known port back at once
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
         if (::bind(fd, address->ai_addr, address->ai_addrlen) != 0) {
-            RPC_STATUS status = errno == EADDRINUSE ? RPC_S_DUPLICATE_ENDPOINT : RPC_S_CANT_CREATE_ENDPOINT;
+            RPC_STATUS status = errno == EADDRINUSE      ? RPC_S_DUPLICATE_ENDPOINT
+                                : errno == EADDRNOTAVAIL ? RPC_S_INVALID_NET_ADDR
+                                                         : RPC_S_CANT_CREATE_ENDPOINT;
             ::close(fd);
             return status;
         }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace deploytest {
@@ -134,10 +135,11 @@ void DeploymentLab::StopAgentService() const {
 
 void DeploymentLab::WaitForState(SC_HANDLE service, DWORD state) {
     SERVICE_STATUS status{};
-    const auto giveUpAt = platform::DeadlineAfter(60000);
+    // The harness's wait: real time, not the deployment's scaled clock.
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (QueryServiceStatus(service, &status) && status.dwCurrentState != state &&
            std::chrono::steady_clock::now() < giveUpAt) {
-        Sleep(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_EQ(status.dwCurrentState, state);
 }

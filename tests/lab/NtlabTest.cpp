@@ -3,6 +3,7 @@
 // a bad lab file starting nothing, and the default lab of the source tree.
 #include "ntsim/node/core/ProcessBook.h"
 #include "platform/lab/LabEnvironment.h"
+#include "tests/lab/support/LabRuns.h"
 #include "tests/lab/support/NodeProcesses.h"
 #include "tests/lab/support/TempLab.h"
 
@@ -21,50 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct NtlabRun {
-    int exitCode = -1;
-    std::string output; // standard output and standard error
-};
-
-// Runs ntlab with `arguments` (each a word) and waits for it.
-NtlabRun RunNtlab(const std::vector<std::string>& arguments) {
-    std::string command = labtest::Program("ntlab").string();
-    for (const std::string& argument : arguments) {
-        command += " '" + argument + "'";
-    }
-    command += " 2>&1";
-    NtlabRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) {
-        run.output.append(buffer.data(), n);
-    }
-    int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-// The processes whose environment names `lab` as their VTARN_LAB.
-std::vector<pid_t> ProcessesOfLab(const fs::path& lab) {
-    std::string wanted = std::string(platform::lab::kLabVariable) + "=" + fs::weakly_canonical(lab).string();
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos ||
-            !ntsim::node::DescribeProcess(std::stoi(name), "")) {
-            continue;
-        }
-        std::ifstream environ(entry.path() / "environ", std::ios::binary);
-        std::string variable;
-        while (std::getline(environ, variable, '\0')) {
-            if (variable == wanted) {
-                found.push_back(std::stoi(name));
-                break;
-            }
-        }
-    }
-    return found;
-}
+using labtest::NtlabRun;
+using labtest::ProcessesOfLab;
+using labtest::RunNtlab;
 
 class NtlabCommands : public testing::Test {
 protected:

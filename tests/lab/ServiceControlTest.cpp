@@ -1,6 +1,7 @@
 // The service control manager as the console and the agent use it: this test process acts as
 // the lab's workstation and drives NODE1's real ntnode, which starts the test service program
 // (tests/lab/programs) as a real process.
+#include "ntsim/node/core/ProcessBook.h"
 #include "platform/clock/Clock.h"
 #include "platform/files/NtPath.h"
 #include "platform/lab/LabEnvironment.h"
@@ -208,6 +209,38 @@ TEST_F(ServiceControl, RegistrationOutlivesAnNtnodeRestartAndItsProcessDoesNot) 
     SERVICE_STATUS status{};
     ASSERT_TRUE(QueryServiceStatus(service.value, &status));
     EXPECT_EQ(status.dwCurrentState, SERVICE_STOPPED);
+}
+
+// An ntnode that is killed cannot stop what it started; the service's process must not outlive
+// the next start of its computer, or a start of the service would run a second one.
+TEST_F(ServiceControl, ProcessOfAKilledNtnodeEndsWhenItsComputerStartsAgain) {
+    {
+        ScHandle manager{OpenManager()};
+        ScHandle service{Create(manager.value)};
+        ASSERT_TRUE(StartServiceW(service.value, 0, nullptr)) << GetLastError();
+        ASSERT_EQ(WaitForState(service.value, SERVICE_RUNNING).dwCurrentState, SERVICE_RUNNING);
+    }
+    const fs::path processes = m_lab.Folder() / "state" / "NODE1" / "processes";
+    std::vector<ntsim::node::ProcessRecord> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(processes)) {
+        left.push_back(*ntsim::node::ReadProcessRecord(entry.path()));
+    }
+    ASSERT_EQ(left.size(), 1u);
+    m_nodes.Stop("NODE1", SIGKILL);
+    ASSERT_TRUE(ntsim::node::IsRunning(left[0])) << "nothing ends the service with its ntnode";
+
+    m_nodes.Start("NODE1");
+    EXPECT_FALSE(ntsim::node::IsRunning(left[0])) << "the service's process outlived its ntnode's restart";
+    ScHandle manager{OpenManager()};
+    ScHandle service{OpenServiceW(manager.value, kName, SERVICE_ALL_ACCESS)};
+    SERVICE_STATUS status{};
+    ASSERT_TRUE(QueryServiceStatus(service.value, &status)) << GetLastError();
+    EXPECT_EQ(status.dwCurrentState, SERVICE_STOPPED);
+    ASSERT_TRUE(StartServiceW(service.value, 0, nullptr)) << GetLastError();
+    ASSERT_EQ(WaitForState(service.value, SERVICE_RUNNING).dwCurrentState, SERVICE_RUNNING);
+    EXPECT_EQ(std::distance(fs::directory_iterator(processes), fs::directory_iterator()), 1);
+    ControlService(service.value, SERVICE_CONTROL_STOP, &status);
+    WaitForState(service.value, SERVICE_STOPPED);
 }
 
 TEST_F(ServiceControl, NtlabScQueriesStartsAndStopsWithTheManagersErrors) {

@@ -10,6 +10,10 @@ namespace {
 
 namespace controlwire = platform::controlwire;
 
+// An ntnode answers a control call at once; a peer that has not answered after this long is
+// not a working ntnode (another program on the port, a stopped process), and ntlab moves on.
+constexpr DWORD kCallLimit = 10000;
+
 const RPC_CLIENT_INTERFACE& ControlInterface() {
     static const RPC_CLIENT_INTERFACE clientInterface =
         platform::lab::ClientInterface(controlwire::kInterfaceId);
@@ -23,6 +27,9 @@ RPC_STATUS CallNode(const platform::lab::ComputerDef& computer, controlwire::Pro
     platform::lab::ComputerAddress address{platform::ToUtf16(computer.name), computer.host, computer.port,
                                            false};
     RPC_STATUS status = static_cast<RPC_STATUS>(connection.OpenAt(address));
+    if (status == RPC_S_OK) {
+        status = connection.LimitCallTime(kCallLimit);
+    }
     if (status != RPC_S_OK) {
         return status;
     }

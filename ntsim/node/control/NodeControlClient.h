@@ -1,6 +1,7 @@
 #pragma once
 // ntlab's side of the node-control interface: is a computer's ntnode up, and its status
-// document.
+// document. Every call has a time bound, so that a program on a computer's port that is no
+// ntnode (or a stopped one) holds nobody up.
 #include "ntsim/lab/LabLayout.h"
 #include "platform/lab/ControlWire.h"
 #include "platform/lab/LabNetwork.h"

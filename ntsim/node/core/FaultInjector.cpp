@@ -67,10 +67,27 @@ std::optional<DWORD> FaultInjector::Take(std::string_view operation) const {
     return error;
 }
 
+const std::vector<std::string_view>& FaultInjector::Operations() {
+    static const std::vector<std::string_view> operations = {
+        "CloseHandle",         "CloseServiceHandle", "ControlService",     "CopyFileW",
+        "CreateFileW",         "CreateNamedPipeW",   "CreateServiceW",     "DeleteFileW",
+        "DeleteService",       "NetShareAdd",        "NetShareDel",        "NetShareGetInfo",
+        "OpenSCManagerW",      "OpenServiceW",       "QueryServiceStatus", "ReadFile",
+        "RegConnectRegistryW", "RegCreateKeyExW",    "RegDeleteKeyW",      "RegDeleteValueW",
+        "RegOpenKeyExW",       "RegQueryValueExW",   "RegSetValueExW",     "RegisterEventSourceW",
+        "ReportEventW",        "StartServiceW",
+    };
+    return operations;
+}
+
 bool FaultInjector::Plan(const std::filesystem::path& folder, std::string_view operation, DWORD error,
                          std::string& message) {
-    if (!IsOperationName(operation)) {
-        message = "\"" + std::string(operation) + "\" is not an operation name (letters, digits and '_')";
+    const std::vector<std::string_view>& known = Operations();
+    if (std::find(known.begin(), known.end(), operation) == known.end()) {
+        message = "no operation \"" + std::string(operation) + "\" takes a planned failure; these do:";
+        for (std::string_view name : known) {
+            message += " " + std::string(name);
+        }
         return false;
     }
     std::error_code ignored;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ntsim::node {
 
@@ -20,8 +21,12 @@ public:
     // taken off the plan; nullopt when nothing is planned.
     std::optional<DWORD> Take(std::string_view operation) const;
 
+    // The operations a computer takes failures for: the names its families pass to
+    // ServeForCaller (CallerGate.h). A family that adds one lists it here too.
+    static const std::vector<std::string_view>& Operations();
+
     // Adds a failure with `error` to the plan of `operation`; false with `message` set when the
-    // operation name is not a plain word or the plan cannot be written.
+    // operation is none of Operations() (the message lists them) or the plan cannot be written.
     static bool Plan(const std::filesystem::path& folder, std::string_view operation, DWORD error,
                      std::string& message);
 

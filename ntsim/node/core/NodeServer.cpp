@@ -82,7 +82,7 @@ void NodeServer::RunShutdownSteps() {
     m_node.Processes().StopAll(kProcessGrace, m_node.Layout().Folder());
 }
 
-RPC_STATUS NodeServer::Serve() {
+RPC_STATUS NodeServer::Serve(const std::function<void()>& listening) {
     std::u16string port = platform::ToUtf16(std::to_string(m_node.Computer().port));
     std::u16string protseq = u"ncacn_ip_tcp";
     RPC_STATUS status =
@@ -96,6 +96,7 @@ RPC_STATUS NodeServer::Serve() {
         status = RpcServerListen(1, RPC_C_LISTEN_MAX_CALLS_DEFAULT, 1);
     }
     if (status == RPC_S_OK) {
+        listening();
         StopRequest& stop = TheStopRequest();
         std::unique_lock lock(stop.mutex);
         stop.changed.wait(lock, [&] { return stop.requested; });

@@ -34,10 +34,11 @@ public:
     // The status document: computer, address, process id and every section.
     toml::table StatusDocument() const;
 
-    // Listens on the computer's port until RequestStop(), then runs the shutdown steps and stops
-    // the processes still recorded for the computer. 0, or the RPC status that kept it from
-    // listening (the port is taken, ...).
-    RPC_STATUS Serve();
+    // Listens on the computer's host and port until RequestStop(), then runs the shutdown steps
+    // and stops the processes still recorded for the computer; `listening` is called once the
+    // port is bound. 0, or the RPC status that kept it from listening (RPC_S_DUPLICATE_ENDPOINT:
+    // the port is taken; RPC_S_INVALID_NET_ADDR: the host is not an address of this machine).
+    RPC_STATUS Serve(const std::function<void()>& listening);
 
     // From any thread (ntnode's signal thread); a request made before Serve listens counts too.
     static void RequestStop();

@@ -9,9 +9,15 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace labtest {
+namespace {
+
+constexpr std::chrono::seconds kStartLimit{60};
+
+} // namespace
 
 std::filesystem::path Program(const std::string& name) {
     const char* folder = std::getenv("TARN_BIN_DIR");
@@ -55,9 +61,12 @@ void NodeProcesses::Start(const std::string& computer) {
     platform::lab::LabNetwork network = platform::lab::LoadLabNetwork(m_lab.Folder() / "network.toml");
     const platform::lab::ComputerDef* def = network.FindComputer(computer);
     platform::controlwire::PingReply reply;
-    auto deadline = platform::DeadlineAfter(15000);
+    // The harness's own wait, in real time whatever the test's time scale: a busy machine may
+    // take seconds to start a process.
+    auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (ntsim::node::PingNode(ntsim::lab::LabLayout(m_lab.Folder()), *def, reply) == 0) {
+        if (ntsim::node::PingNode(ntsim::lab::LabLayout(m_lab.Folder()), *def, reply) == 0 &&
+            reply.processId == static_cast<std::uint32_t>(pid)) {
             return;
         }
         int status = 0;
@@ -65,17 +74,17 @@ void NodeProcesses::Start(const std::string& computer) {
             m_running.erase(computer);
             throw std::runtime_error("ntnode " + computer + " ended at its start; see " + log);
         }
-        Sleep(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     throw std::runtime_error("ntnode " + computer + " does not answer; see " + log);
 }
 
-int NodeProcesses::Stop(const std::string& computer) {
+int NodeProcesses::Stop(const std::string& computer, int signal) {
     auto found = m_running.find(computer);
     if (found == m_running.end()) {
         return -1;
     }
-    ::kill(found->second, SIGTERM);
+    ::kill(found->second, signal);
     int status = 0;
     ::waitpid(found->second, &status, 0);
     m_running.erase(found);

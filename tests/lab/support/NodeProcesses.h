@@ -3,6 +3,7 @@
 // to act as a process of that lab.
 #include "tests/lab/support/TempLab.h"
 
+#include <csignal>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,10 +24,10 @@ public:
     explicit NodeProcesses(const TempLab& lab) : m_lab(lab) {}
     ~NodeProcesses();
 
-    // Starts `computer`'s ntnode and waits until it answers.
+    // Starts `computer`'s ntnode and waits (up to a minute of real time) until it answers.
     void Start(const std::string& computer);
-    // SIGTERM, then waits for it to end; its exit status.
-    int Stop(const std::string& computer);
+    // `signal` (SIGKILL: as if it crashed), then waits for it to end; its exit status.
+    int Stop(const std::string& computer, int signal = SIGTERM);
 
 private:
     const TempLab& m_lab;

@@ -1,12 +1,22 @@
 #include "tests/lab/support/TempLab.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cstdio>
+#include <deque>
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace labtest {
+namespace {
+
+constexpr std::size_t kLogTailLines = 20;
+
+} // namespace
 
 TempLab::TempLab() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tarn-lab-XXXXXX").string();
@@ -17,8 +27,39 @@ TempLab::TempLab() {
 }
 
 TempLab::~TempLab() {
+    if (testing::UnitTest::GetInstance()->current_test_info() != nullptr && testing::Test::HasFailure()) {
+        ReportLogs();
+        return; // kept for a look at what the lab's computers did
+    }
     std::error_code error;
     std::filesystem::remove_all(m_folder, error);
+}
+
+void TempLab::ReportLogs() const {
+    std::fprintf(stderr, "The test failed; its lab is kept in %s\n", m_folder.c_str());
+    std::vector<std::filesystem::path> logs;
+    std::error_code error;
+    for (auto entry = std::filesystem::recursive_directory_iterator(m_folder, error);
+         entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+        if (entry->path().extension() == ".log" && entry.depth() <= 2) {
+            logs.push_back(entry->path());
+        }
+    }
+    std::sort(logs.begin(), logs.end());
+    for (const std::filesystem::path& log : logs) {
+        std::ifstream in(log);
+        std::deque<std::string> tail;
+        for (std::string line; std::getline(in, line);) {
+            tail.push_back(line);
+            if (tail.size() > kLogTailLines) {
+                tail.pop_front();
+            }
+        }
+        std::fprintf(stderr, "--- the last lines of %s:\n", log.c_str());
+        for (const std::string& line : tail) {
+            std::fprintf(stderr, "    %s\n", line.c_str());
+        }
+    }
 }
 
 void TempLab::Write(const std::string& relativePath, const std::string& content) const {

@@ -1,6 +1,7 @@
 #pragma once
 // A lab in a temporary folder for one test: network.toml and machine.toml files written from
-// text, removed again at the end.
+// text, removed again at the end; kept when the test failed, with the tail of every log of
+// the lab (its computers' ntnode.log ...) printed.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,8 @@ public:
     void WriteStandard(const std::vector<std::uint16_t>& ports) const;
 
 private:
+    void ReportLogs() const;
+
     std::filesystem::path m_folder;
 };
 
