@@ -27,6 +27,19 @@ SC_HANDLE CreateOrOpenAgentService(SC_HANDLE manager, LPCWSTR programPath) {
     return service;
 }
 
+// After a start refused with ERROR_SERVICE_ALREADY_RUNNING: whether the service really runs. One
+// an earlier run left stop pending answers the same, and would leave the console bound to
+// nothing; the last error stays ERROR_SERVICE_ALREADY_RUNNING when it does not run.
+bool AlreadyRunning(SC_HANDLE service) {
+    if (GetLastError() != ERROR_SERVICE_ALREADY_RUNNING) {
+        return false;
+    }
+    SERVICE_STATUS status{};
+    const bool running = QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_RUNNING;
+    SetLastError(ERROR_SERVICE_ALREADY_RUNNING);
+    return running;
+}
+
 // Registers and starts the service on the node. 0, or the last error of the step that failed.
 DWORD RegisterAndStart(LPCWSTR computer, LPCWSTR programPath, DWORD argumentCount, LPCWSTR* arguments) {
     const ScopedServiceHandle manager(OpenSCManagerW(computer, nullptr, SC_MANAGER_ALL_ACCESS));
@@ -40,8 +53,7 @@ DWORD RegisterAndStart(LPCWSTR computer, LPCWSTR programPath, DWORD argumentCoun
         return LastFailureStatus();
     }
     WriteProgress(platform::FormatString(u"%s installed.\n", kDisplayName));
-    if (!StartServiceW(service.Get(), argumentCount, arguments) &&
-        GetLastError() != ERROR_SERVICE_ALREADY_RUNNING) {
+    if (!StartServiceW(service.Get(), argumentCount, arguments) && !AlreadyRunning(service.Get())) {
         WriteFailure(u"StartService failed - %s\n");
         return LastFailureStatus();
     }

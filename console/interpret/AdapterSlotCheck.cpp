@@ -2,7 +2,7 @@
 
 #include "agent/include/ResultRecordTokens.h"
 #include "console/interpret/RecordText.h"
-#include "console/text/ConsoleString.h"
+#include "console/text/ConsoleText.h"
 #include "resources/console/StringIds.h"
 
 #include <algorithm>
@@ -11,15 +11,15 @@ namespace console::interpret {
 std::vector<std::u16string> AdapterSlotLines(const NicSlotAnswer& answer) {
     namespace keys = resultrecord::getnicslots::key;
     if (answer.status == 2) {
-        return {ConsoleString(console_strings::kFail), ConsoleString(console_strings::kNoNicFound)};
+        return {ConsoleText(console_strings::kFail), ConsoleText(console_strings::kNoNicFound)};
     }
     if (answer.status != 0 && answer.status != 1) {
-        return {ConsoleString(console_strings::kFail), ConsoleString(console_strings::kNicSlotUnavailable)};
+        return {ConsoleText(console_strings::kFail), ConsoleText(console_strings::kNicSlotUnavailable)};
     }
     const std::size_t slotCount =
         static_cast<std::size_t>(std::clamp<LONG>(answer.slotCount, 0, kSlotTextCapacity));
     std::vector<std::u16string> lines(slotCount + 1 + (answer.otherCount > 0 ? 1 : 0));
-    lines[0] = ConsoleString(console_strings::kPass);
+    lines[0] = ConsoleText(console_strings::kPass);
     RecordText slots(answer.slotText, kSlotTextCapacity);
     for (std::size_t j = 0; j < slotCount; ++j) {
         const auto key = keys::KnownAdapterSlots(static_cast<int>(j));
@@ -31,7 +31,7 @@ std::vector<std::u16string> AdapterSlotLines(const NicSlotAnswer& answer) {
     if (answer.status == 1 && others.Has(keys::kOtherAdapterSlots)) {
         lines.resize(std::max(lines.size(), slotCount + 2));
         lines[slotCount + 1] =
-            ConsoleString(console_strings::kOtherNicSlots) + others.Value(keys::kOtherAdapterSlots);
+            ConsoleText(console_strings::kOtherNicSlots) + others.Value(keys::kOtherAdapterSlots);
     }
     return lines;
 }

@@ -1,6 +1,6 @@
 #include "console/interpret/CrossNodePing.h"
 
-#include "console/text/ConsoleString.h"
+#include "console/text/ConsoleText.h"
 #include "resources/console/StringIds.h"
 
 #include <algorithm>
@@ -18,15 +18,15 @@ std::vector<std::u16string> PingLines(const NodeAddresses& own, const NodeAddres
     if (!hasAddress) {
         return lines;
     }
-    const std::u16string blank = ConsoleString(ids::kOneSpace);
-    const std::u16string pingWord = ConsoleString(ids::kPingWord);
+    const std::u16string blank = ConsoleText(ids::kOneSpace);
+    const std::u16string pingWord = ConsoleText(ids::kPingWord);
     for (const auto& addresses : other.adapters) {
         for (const std::u16string& address : addresses) {
             std::u16string output;
             LONG length = 0;
-            if (run(ConsoleString(ids::kPingCommand) + address, output, length) != 0) {
-                lines.push_back(ConsoleString(ids::kFail));
-                lines.push_back(ConsoleString(ids::kCannotFindPing));
+            if (run(ConsoleText(ids::kPingCommand) + address, output, length) != 0) {
+                lines.push_back(ConsoleText(ids::kFail));
+                lines.push_back(ConsoleText(ids::kCannotFindPing));
                 return lines;
             }
             const std::size_t usableLength = std::min<std::size_t>(
@@ -34,10 +34,10 @@ std::vector<std::u16string> PingLines(const NodeAddresses& own, const NodeAddres
                  output.size()});
             const bool answered =
                 std::u16string_view(output.data(), usableLength).find(u"TTL") != std::u16string_view::npos;
-            lines.push_back(ConsoleString(answered ? ids::kPass : ids::kFail));
+            lines.push_back(ConsoleText(answered ? ids::kPass : ids::kFail));
             lines.push_back(answered
                                 ? pingWord + blank + address
-                                : pingWord + blank + address + blank + ConsoleString(ids::kPingUnreachable));
+                                : pingWord + blank + address + blank + ConsoleText(ids::kPingUnreachable));
         }
     }
     return lines;

@@ -1,7 +1,7 @@
 #include "agent/include/ResultRecordTokens.h"
 #include "console/interpret/RecordText.h"
 #include "console/interpret/StorageInterpretation.h"
-#include "console/text/ConsoleString.h"
+#include "console/text/ConsoleText.h"
 #include "resources/console/StringIds.h"
 
 namespace console::interpret {
@@ -11,7 +11,7 @@ namespace ids = console_strings;
 using Lines = std::vector<std::u16string>;
 
 std::u16string S(UINT id) {
-    return ConsoleString(id);
+    return ConsoleText(id);
 }
 
 void Add(Lines& lines, UINT wordId, std::u16string text) {

@@ -1,7 +1,7 @@
 #include "console/interpret/TcpIpCheck.h"
 
 #include "console/interpret/SameSubnet.h"
-#include "console/text/ConsoleString.h"
+#include "console/text/ConsoleText.h"
 #include "resources/console/StringIds.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@ using Lines = std::vector<std::u16string>;
 namespace ids = console_strings;
 
 std::u16string S(UINT id) {
-    return ConsoleString(id);
+    return ConsoleText(id);
 }
 
 void AddPair(Lines& lines, UINT wordId, std::u16string text) {

@@ -1,6 +1,6 @@
 #include "console/report/ReportImages.h"
 
-#include "console/text/ConsoleString.h"
+#include "console/text/ConsoleText.h"
 #include "resources/console/StringIds.h"
 
 #include <array>
@@ -21,7 +21,7 @@ int StatusCode(std::u16string_view word) {
         {console_strings::kGroupWarn, kImageYellowLamp + 10},
     }};
     for (const auto& [id, code] : kCodes) {
-        if (word == ConsoleString(id)) {
+        if (word == ConsoleText(id)) {
             return code;
         }
     }
@@ -32,14 +32,14 @@ std::u16string StatusWordOfImage(int image) {
     switch (image) {
     case kImageRedLamp:
     case kImageFailMessage:
-        return ConsoleString(console_strings::kFail);
+        return ConsoleText(console_strings::kFail);
     case kImageGreenLamp:
-        return ConsoleString(console_strings::kPass);
+        return ConsoleText(console_strings::kPass);
     case kImageYellowLamp:
     case kImageWarnMessage:
-        return ConsoleString(console_strings::kWarn);
+        return ConsoleText(console_strings::kWarn);
     case kImageInfoMessage:
-        return ConsoleString(console_strings::kFourSpaces);
+        return ConsoleText(console_strings::kFourSpaces);
     default:
         return {};
     }

@@ -1,7 +1,7 @@
 #include "console/report/ReportPages.h"
 
 #include "console/report/ReportImages.h"
-#include "console/text/ConsoleString.h"
+#include "console/text/ConsoleText.h"
 #include "platform/text/Utf16.h"
 #include "resources/console/StringIds.h"
 
@@ -12,7 +12,7 @@ namespace console::report {
 namespace {
 
 // An item's text opens a node's second half, a category or an error group by these texts.
-constexpr std::size_t kNode2PrefixLength = 10;
+constexpr std::size_t kNode2LabelLength = 10;
 constexpr std::array<UINT, 8> kHeadingIds{
     console_strings::kNetworkingTests,           console_strings::kStorageTests,
     console_strings::kSystemSoftwareTests,       console_strings::kMscsInstallation,
@@ -31,9 +31,9 @@ public:
     PageWriter(const ReportTree& tree, PageSize size)
         : m_tree(tree), m_width(std::max(size.charactersPerLine, 1)),
           m_height(std::max(size.linesPerPage, 1)), m_blank(static_cast<std::size_t>(m_width), u' '),
-          m_node2Prefix(ConsoleString(console_strings::kNode2Prefix)) {
+          m_node2Prefix(ConsoleText(console_strings::kNode2Label)) {
         for (UINT id : kHeadingIds) {
-            m_headings.push_back(ConsoleString(id));
+            m_headings.push_back(ConsoleText(id));
         }
         const std::vector<int> topLevel = tree.Children(ReportTree::kTopLevel);
         if (!topLevel.empty()) {
@@ -55,7 +55,7 @@ public:
             const std::size_t first = next;
             if (number == 1 && next < visible.size()) {
                 const int item = visible[next++];
-                page.push_back(StatusWordOfImage(Image(item)) + ConsoleString(console_strings::kFiveSpaces) +
+                page.push_back(StatusWordOfImage(Image(item)) + ConsoleText(console_strings::kFiveSpaces) +
                                Text(item));
             }
             while (next < visible.size() && RoomLeft(page) >= kLinesKeptFree) {
@@ -75,9 +75,9 @@ private:
     int RoomLeft(const ReportPage& page) const { return m_height - static_cast<int>(page.size()); }
 
     ReportPage Header(int number) const {
-        const std::u16string title = ConsoleString(console_strings::kProgramTitle) + u" - " + m_configuration;
+        const std::u16string title = ConsoleText(console_strings::kProgramTitle) + u" - " + m_configuration;
         const std::u16string pageText =
-            ConsoleString(console_strings::kPage) + u" " + platform::ToUtf16(std::to_string(number));
+            ConsoleText(console_strings::kPage) + u" " + platform::ToUtf16(std::to_string(number));
         const int padding = m_width - static_cast<int>(title.size()) - static_cast<int>(pageText.size());
         return {title + std::u16string(static_cast<std::size_t>(std::max(padding, 0)), u' ') + pageText,
                 std::u16string(static_cast<std::size_t>(m_width), u'_')};
@@ -86,7 +86,7 @@ private:
     void Item(ReportPage& page, int item) const {
         const std::u16string& text = Text(item);
         std::u16string indent(10, u' ');
-        if (text.compare(0, kNode2PrefixLength, m_node2Prefix, 0, kNode2PrefixLength) == 0) {
+        if (text.compare(0, kNode2LabelLength, m_node2Prefix, 0, kNode2LabelLength) == 0) {
             page.insert(page.end(), 2, m_blank);
             indent.assign(5, u' ');
         } else if (std::find(m_headings.begin(), m_headings.end(), text) != m_headings.end()) {

@@ -1,9 +1,9 @@
 #include "console/report/ReportTree.h"
 
 #include "console/report/ReportImages.h"
-#include "console/report/ReportVerdict.h"
+#include "console/store/ReportVerdict.h"
 #include "console/text/ConfigurationName.h"
-#include "console/text/ConsoleString.h"
+#include "console/text/ConsoleText.h"
 #include "resources/console/StringIds.h"
 
 #include <algorithm>
@@ -65,6 +65,9 @@ std::vector<int> ReportTree::VisibleOrder() const {
 
 namespace {
 
+using store::ReportCategory;
+using store::ReportLines;
+
 // Lists read from a document file may be shorter than their status word promises; a missing
 // entry reads as an empty text.
 const std::u16string& Entry(const ReportLines& lines, std::size_t index) {
@@ -74,15 +77,17 @@ const std::u16string& Entry(const ReportLines& lines, std::size_t index) {
 
 class TreeBuilder {
 public:
-    explicit TreeBuilder(ReportTree& tree)
-        : m_tree(tree), m_pass(ConsoleString(console_strings::kPass)),
-          m_fail(ConsoleString(console_strings::kFail)) {}
+    TreeBuilder(ReportTree& tree, const store::CMDIEXAMPLEDoc& document)
+        : m_tree(tree), m_document(document), m_pass(ConsoleText(console_strings::kPass)),
+          m_fail(ConsoleText(console_strings::kFail)), m_words{m_fail, ConsoleText(console_strings::kWarn)} {}
 
-    void Node(const NodeReport& node) {
+    int ConfigurationImage() const { return VerdictImage(store::ConfigurationVerdict(m_document, m_words)); }
+
+    void Node(int node) {
         const int nodeItem = Header(node);
         Networking(nodeItem, node);
-        Storage(nodeItem, node.storage);
-        SystemSoftware(nodeItem, node.systemSoftware);
+        Storage(nodeItem, Lines(node, ReportCategory::Storage));
+        SystemSoftware(nodeItem, Lines(node, ReportCategory::SystemSoftware));
     }
 
 private:
@@ -92,18 +97,34 @@ private:
         m_tree.Expand(parent);
         return item;
     }
-    int AddText(int parent, UINT textId, int image) { return Add(parent, ConsoleString(textId), image); }
+    int AddText(int parent, UINT textId, int image) { return Add(parent, ConsoleText(textId), image); }
     void Error(UINT textId) { AddText(ReportTree::kTopLevel, textId, kImageRedLamp); }
 
+    const ReportLines& Lines(int node, ReportCategory category) const {
+        return m_document.Lines(node, category);
+    }
+
+    static int VerdictImage(store::Verdict verdict) {
+        switch (verdict) {
+        case store::Verdict::Fail:
+            return kImageRedLamp;
+        case store::Verdict::Warn:
+            return kImageYellowLamp;
+        default:
+            return kImageGreenLamp;
+        }
+    }
+
     // The node item, or the top level when the header gives none.
-    int Header(const NodeReport& node) {
-        const ReportLines& header = node.header;
+    int Header(int node) {
+        const ReportLines& header = Lines(node, ReportCategory::Header);
         if (header.empty()) {
             Error(console_strings::kComputerTestsFailed);
             return ReportTree::kTopLevel;
         }
         if (header[0] == m_pass) {
-            const int nodeItem = Add(ReportTree::kTopLevel, Entry(header, 1), NodeVerdictImage(node));
+            const int nodeItem = Add(ReportTree::kTopLevel, Entry(header, 1),
+                                     VerdictImage(store::NodeVerdict(m_document, node, m_words)));
             Add(nodeItem, Entry(header, 2), kImageInfoMessage);
             return nodeItem;
         }
@@ -123,16 +144,20 @@ private:
         return word == m_fail ? kImageRedLamp : kImageYellowLamp;
     }
 
-    void Networking(int nodeItem, const NodeReport& node) {
-        if (node.domain.empty() && node.tcpIp.empty() && node.ping.empty()) {
+    void Networking(int nodeItem, int node) {
+        const ReportLines& domain = Lines(node, ReportCategory::Domain);
+        const ReportLines& tcpIp = Lines(node, ReportCategory::TcpIp);
+        const ReportLines& ping = Lines(node, ReportCategory::Ping);
+        if (domain.empty() && tcpIp.empty() && ping.empty()) {
             Error(console_strings::kNetworkTestsFailed);
             return;
         }
-        const int networking = AddText(nodeItem, console_strings::kNetworkingTests, LampOf(node.netStatus));
-        HeadedList(networking, console_strings::kDetectNicSlots, node.adapterSlot);
-        HeadedList(networking, console_strings::kVerifyNetworkDomain, node.domain);
-        TcpIp(networking, node.tcpIp);
-        Ping(networking, node.ping);
+        const int networking =
+            AddText(nodeItem, console_strings::kNetworkingTests, LampOf(m_document.NetStatus(node)));
+        HeadedList(networking, console_strings::kDetectNicSlots, Lines(node, ReportCategory::AdapterSlot));
+        HeadedList(networking, console_strings::kVerifyNetworkDomain, domain);
+        TcpIp(networking, tcpIp);
+        Ping(networking, ping);
     }
 
     // A heading with the list's entries under it, green with information items for "PASS", red
@@ -231,7 +256,7 @@ private:
             }
             // The node state, with "INFO" after it when the node is up.
             if (count > 6) {
-                const bool up = Entry(lines, 7) == ConsoleString(console_strings::kInfo);
+                const bool up = Entry(lines, 7) == ConsoleText(console_strings::kInfo);
                 Add(cluster, lines[6], up ? kImageInfoMessage : kImageWarnMessage);
             }
             return;
@@ -264,19 +289,22 @@ private:
     }
 
     ReportTree& m_tree;
+    const store::CMDIEXAMPLEDoc& m_document;
     const std::u16string m_pass;
     const std::u16string m_fail;
+    const store::VerdictWords m_words;
 };
 
 } // namespace
 
-ReportTree BuildReportTree(const ReportSource& source) {
+ReportTree BuildReportTree(const store::CMDIEXAMPLEDoc& document) {
     ReportTree tree;
-    tree.Insert(ReportTree::kTopLevel, ConfigurationName(source.configuration), OverallVerdictImage(source));
-    TreeBuilder builder(tree);
-    builder.Node(source.nodes[0]);
-    if (source.nodeCount > 1) {
-        builder.Node(source.nodes[1]);
+    TreeBuilder builder(tree, document);
+    tree.Insert(ReportTree::kTopLevel, ConfigurationName(document.configuration),
+                builder.ConfigurationImage());
+    builder.Node(1);
+    if (document.nodeCount > 1) {
+        builder.Node(2);
     }
     return tree;
 }

@@ -2,7 +2,7 @@
 // The report as a tree of items, free of any toolkit: the window shows it, the printer walks it,
 // and nothing decides its shape twice. Each item has a text, a picture (ReportImages.h), a parent
 // and an expanded state; items keep the order they were inserted in under their parent.
-#include "console/report/ReportSource.h"
+#include "console/store/CMDIEXAMPLEDoc.h"
 
 #include <string>
 #include <vector>
@@ -39,6 +39,6 @@ private:
 // Builds the report's tree: the configuration item with the overall verdict, then each node of the
 // run with its categories, and an error item at the top level for each category group that is
 // missing.
-ReportTree BuildReportTree(const ReportSource& source);
+ReportTree BuildReportTree(const store::CMDIEXAMPLEDoc& document);
 
 } // namespace console::report

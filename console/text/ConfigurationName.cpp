@@ -1,6 +1,6 @@
 #include "console/text/ConfigurationName.h"
 
-#include "console/text/ConsoleString.h"
+#include "console/text/ConsoleText.h"
 #include "resources/console/StringIds.h"
 
 namespace console {
@@ -8,15 +8,15 @@ namespace console {
 std::u16string ConfigurationName(LONG configuration) {
     switch (configuration) {
     case 0:
-        return ConsoleString(console_strings::kConfigurationTessel);
+        return ConsoleText(console_strings::kConfigurationTessel);
     case 1:
-        return ConsoleString(console_strings::kConfigurationOrrin);
+        return ConsoleText(console_strings::kConfigurationOrrin);
     case 2:
-        return ConsoleString(console_strings::kConfigurationMarden);
+        return ConsoleText(console_strings::kConfigurationMarden);
     case 3:
-        return ConsoleString(console_strings::kConfigurationKelby);
+        return ConsoleText(console_strings::kConfigurationKelby);
     default:
-        return ConsoleString(console_strings::kConfigurationOther);
+        return ConsoleText(console_strings::kConfigurationOther);
     }
 }
 

@@ -1,12 +1,12 @@
 #pragma once
-// The name of a configuration (kit) by its index: 0 Tessel, 1 Orrin, 2 Marden, 3 Kelby.
+// The name of a configuration index as the report shows it: "Veltra Dornhelm Cluster Tessel"
+// for 0, ... "Veltra Dornhelm Cluster Kelby" for 3, "Veltra Cluster" for any other index.
 #include "platform/win32/WinTypes.h"
 
 #include <string>
 
 namespace console {
 
-// "Veltra Dornhelm Cluster Tessel" ... for 0 to 3, "Veltra Cluster" for any other index.
 std::u16string ConfigurationName(LONG configuration);
 
 } // namespace console

@@ -13,7 +13,7 @@ using console::report::BuildReportTree;
 using console::report::PageSize;
 using console::report::PaginateReport;
 using console::report::ReportPagesText;
-using console::report::ReportSource;
+using report_test::ReportSource;
 
 ReportSource TwoNodesWithALongMessage() {
     ReportSource source = report_test::TwoPassingNodes();
@@ -25,7 +25,8 @@ ReportSource TwoNodesWithALongMessage() {
 }
 
 std::string Text(const ReportSource& source, PageSize size) {
-    return platform::ToUtf8(ReportPagesText(PaginateReport(BuildReportTree(source), size)));
+    return platform::ToUtf8(
+        ReportPagesText(PaginateReport(BuildReportTree(report_test::ToDocument(source)), size)));
 }
 
 // The header fills the line, the configuration item appears only there, node 2's item follows two
@@ -109,7 +110,7 @@ TEST(ReportPages, TwoNodeReportAt80By60) {
 // matters is that each page keeps within its height, holds at least one item, and that no item is
 // lost or printed twice at a page boundary, down to pages too short for the layout's free lines.
 TEST(ReportPages, EveryItemIsPrintedOnceWhateverThePageHeight) {
-    const auto tree = BuildReportTree(TwoNodesWithALongMessage());
+    const auto tree = BuildReportTree(report_test::ToDocument(TwoNodesWithALongMessage()));
     const auto bodyLines = [](const std::vector<console::report::ReportPage>& pages) {
         std::vector<std::u16string> lines;
         for (const auto& page : pages) {

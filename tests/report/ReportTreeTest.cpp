@@ -11,8 +11,8 @@
 namespace {
 
 using console::report::BuildReportTree;
-using console::report::ReportSource;
 using console::report::ReportTree;
+using report_test::ReportSource;
 
 // Every item in tree order: its depth as indentation, its picture, "+" when expanded, its text.
 std::string Outline(const ReportTree& tree) {
@@ -44,7 +44,7 @@ class ReportTreeShape : public testing::TestWithParam<TreeCase> {};
 TEST_P(ReportTreeShape, IsBuiltFromTheDocument) {
     ReportSource source = report_test::TwoPassingNodes();
     GetParam().change(source);
-    EXPECT_EQ(Outline(BuildReportTree(source)), GetParam().expected);
+    EXPECT_EQ(Outline(BuildReportTree(report_test::ToDocument(source))), GetParam().expected);
 }
 
 const std::string kNode1Passing = "4+ Node 1  :VELTRA V500\n"
@@ -178,7 +178,7 @@ TEST(ReportTree, ShortListsFromAFileGiveEmptyTextsNotACrash) {
     source.nodes[0].storage = {u"PASS", u"Storage Tests", u"AFAIL"};
     source.nodes[0].systemSoftware = {u"PASS"};
     source.nodes[1].header = {u"PASS", u"Node 2  : X"};
-    const ReportTree tree = BuildReportTree(source);
+    const ReportTree tree = BuildReportTree(report_test::ToDocument(source));
     EXPECT_EQ(platform::ToUtf8(tree.Items().front().text), "Veltra Cluster");
     EXPECT_EQ(tree.Items().front().image, 3);
 }

@@ -1,0 +1,179 @@
+#include "console/batch/BatchMain.h"
+
+#include "console/batch/BatchOptions.h"
+#include "console/batch/BatchProgress.h"
+#include "console/batch/DocumentJson.h"
+#include "console/deploy/AgentDeployment.h"
+#include "console/run/NewDocumentFlow.h"
+#include "console/store/DocumentFile.h"
+#include "console/text/ConfigurationName.h"
+#include "console/text/ConsoleText.h"
+#include "platform/lab/LabEnvironment.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/text/Utf16.h"
+#include "resources/console/StringIds.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+namespace console::batch {
+namespace {
+
+// While the JSON goes to standard output, everything else written there (the deployment's
+// lines) goes to standard error; the JSON is written to the saved standard output.
+class StandardOutputForJson {
+public:
+    StandardOutputForJson() {
+        std::fflush(stdout);
+        m_json = dup(STDOUT_FILENO);
+        if (m_json >= 0) {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+        }
+    }
+    ~StandardOutputForJson() {
+        if (m_json >= 0) {
+            std::fflush(stdout);
+            dup2(m_json, STDOUT_FILENO);
+            close(m_json);
+        }
+    }
+    StandardOutputForJson(const StandardOutputForJson&) = delete;
+    StandardOutputForJson& operator=(const StandardOutputForJson&) = delete;
+
+    bool Write(const std::string& text) const {
+        std::size_t written = 0;
+        while (m_json >= 0 && written < text.size()) {
+            const ssize_t count = write(m_json, text.data() + written, text.size() - written);
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count <= 0) {
+                return false;
+            }
+            written += static_cast<std::size_t>(count);
+        }
+        return m_json >= 0;
+    }
+
+private:
+    int m_json = -1;
+};
+
+void PrintError(const std::string& message) {
+    std::fputs(("vtarn: " + message + "\n").c_str(), stderr);
+}
+
+// The administrator check of the node page: a computer that does not exist or that this account
+// does not administer is refused with the wizard's texts. Returns false after a refusal.
+bool CheckNodes(const std::vector<std::string>& nodes) {
+    for (const std::string& node : nodes) {
+        const std::u16string name = platform::ToUtf16(node);
+        const DWORD access = deploy::CheckAdminAccess(name.c_str());
+        if (access == deploy::kAdminAccessGranted) {
+            continue;
+        }
+        const UINT text = access == deploy::kAdminAccessDenied ? console_strings::kAccessDenied
+                                                               : console_strings::kNoSuchComputer;
+        PrintError(node + ": " + platform::ToUtf8(ConsoleText(text)));
+        return false;
+    }
+    return true;
+}
+
+int RunDocument(const BatchOptions& options, store::CMDIEXAMPLEDoc& document) {
+    if (!platform::lab::LabFolder()) {
+        PrintError("no lab: VTARN_LAB names none, so no computer can be reached");
+        return kExitUnavailable;
+    }
+    if (!CheckNodes(options.nodes)) {
+        return kExitUnavailable;
+    }
+    // Outlives every worker and the flow; large enough to keep off the stack.
+    const auto state = std::make_unique<run::VerificationState>();
+    state->selection.nodeCount = static_cast<LONG>(options.nodes.size());
+    state->selection.configuration = *options.configuration;
+    for (std::size_t i = 0; i < options.nodes.size(); ++i) {
+        state->selection.computers[i] =
+            platform::ToUpper(std::u16string_view(platform::ToUtf16(options.nodes[i])));
+    }
+    BatchProgress progress;
+    run::RunNewDocument(*state, document, &progress);
+    return kExitPass;
+}
+
+int ExitStatus(store::Verdict verdict) {
+    switch (verdict) {
+    case store::Verdict::Pass:
+        return kExitPass;
+    case store::Verdict::Warn:
+        return kExitWarn;
+    case store::Verdict::Fail:
+        return kExitFail;
+    }
+    return kExitFail;
+}
+
+bool WriteJsonFile(const std::string& path, const std::string& json) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << json;
+    file.close();
+    if (!file) {
+        PrintError(path + ": cannot be written: " + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int BatchMain(const std::vector<std::string>& arguments) {
+    BatchOptions options;
+    std::string error;
+    if (!ParseBatchOptions(arguments, options, error)) {
+        PrintError(error);
+        std::fputs(BatchUsage(), stderr);
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::fputs(BatchHelp(), stdout);
+        return kExitPass;
+    }
+    std::unique_ptr<StandardOutputForJson> jsonOutput;
+    if (options.jsonFile == "-") {
+        jsonOutput = std::make_unique<StandardOutputForJson>();
+    }
+
+    store::CMDIEXAMPLEDoc document;
+    if (options.openFile) {
+        std::string message;
+        if (!store::OpenDocumentFile(*options.openFile, document, message)) {
+            PrintError(message);
+            return kExitBadDocument;
+        }
+    } else if (const int status = RunDocument(options, document); status != kExitPass) {
+        return status;
+    }
+
+    if (options.saveFile) {
+        std::string message;
+        if (!store::SaveDocumentFile(*options.saveFile, document, message)) {
+            PrintError(message);
+            return kExitCannotWrite;
+        }
+    }
+    const store::VerdictWords words{ConsoleText(console_strings::kFail), ConsoleText(console_strings::kWarn)};
+    if (options.jsonFile) {
+        const std::string json = DocumentJson(document, ConfigurationName(document.configuration), words);
+        const bool written = jsonOutput ? jsonOutput->Write(json) : WriteJsonFile(*options.jsonFile, json);
+        if (!written) {
+            return kExitCannotWrite;
+        }
+    }
+    return ExitStatus(store::ConfigurationVerdict(document, words));
+}
+
+} // namespace console::batch

@@ -1,0 +1,10 @@
+#pragma once
+// Copies the addresses of a node's parsed adapters into that node's address table, where the
+// other node's ping step finds them. Only that node's table is touched.
+#include "console/run/AdapterRecord.h"
+
+namespace console::run {
+
+void PublishAddressTable(const AdapterTable& parsed, NodeAddressTable& table);
+
+} // namespace console::run

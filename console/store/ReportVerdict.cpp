@@ -1,0 +1,41 @@
+#include "console/store/ReportVerdict.h"
+
+#include <algorithm>
+#include <array>
+
+namespace console::store {
+namespace {
+
+constexpr std::array<ReportCategory, 5> kJudgedCategories = {
+    ReportCategory::Header,         ReportCategory::AdapterSlot, ReportCategory::Storage,
+    ReportCategory::SystemSoftware, ReportCategory::TcpIp,
+};
+
+} // namespace
+
+Verdict NodeVerdict(const CMDIEXAMPLEDoc& document, int node, const VerdictWords& words) {
+    Verdict verdict = Verdict::Pass;
+    for (const ReportCategory category : kJudgedCategories) {
+        const ReportLines& lines = document.Lines(node, category);
+        if (lines.empty() || lines.front() == words.fail) {
+            return Verdict::Fail;
+        }
+        if (lines.front() == words.warn) {
+            verdict = Verdict::Warn;
+        }
+    }
+    return verdict;
+}
+
+Verdict ConfigurationVerdict(const CMDIEXAMPLEDoc& document, const VerdictWords& words) {
+    if (document.nodeCount != 1 && document.nodeCount != 2) {
+        return Verdict::Pass;
+    }
+    Verdict verdict = Verdict::Pass;
+    for (int node = 1; node <= document.nodeCount; ++node) {
+        verdict = std::max(verdict, NodeVerdict(document, node, words));
+    }
+    return verdict;
+}
+
+} // namespace console::store

@@ -1,0 +1,23 @@
+#pragma once
+// The verdict the report gives a node and the whole configuration: FAIL when one of the node's
+// Header, Adapter slot, Storage, System software or TCP/IP lists is empty or starts with the
+// FAIL word, else WARN when one starts with the WARN word, else PASS. The configuration's
+// verdict takes both nodes' lists in a two-node report, node 1's in a one-node report, and is
+// PASS for any other node count. The Domain and Ping lists do not count.
+#include "console/store/CMDIEXAMPLEDoc.h"
+
+#include <string>
+
+namespace console::store {
+
+enum class Verdict { Pass, Warn, Fail };
+
+struct VerdictWords {
+    std::u16string fail; // "FAIL"
+    std::u16string warn; // "WARN"
+};
+
+Verdict NodeVerdict(const CMDIEXAMPLEDoc& document, int node, const VerdictWords& words);
+Verdict ConfigurationVerdict(const CMDIEXAMPLEDoc& document, const VerdictWords& words);
+
+} // namespace console::store

@@ -1,0 +1,233 @@
+// vtarn --batch as a script runs it, from the build tree: its exit statuses, its JSON, and where
+// its lines go.
+#include "console/store/DocumentFile.h"
+#include "platform/lab/LabEnvironment.h"
+#include "tests/lab/support/NodeProcesses.h"
+#include "tests/lab/support/TempLab.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using console::store::CMDIEXAMPLEDoc;
+using console::store::ReportCategory;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class VtarnBatch : public testing::Test {
+protected:
+    // Runs vtarn with `arguments` (shell words) and the environment of `environment` (shell
+    // assignments), its standard output and standard error kept apart.
+    Outcome Vtarn(const std::string& arguments, const std::string& environment = "") const {
+        const fs::path out = m_lab.Folder() / "stdout.txt";
+        const fs::path err = m_lab.Folder() / "stderr.txt";
+        const auto [ignored, status] =
+            labtest::RunCommand("{ " + environment + " " + labtest::Program("vtarn").string() + " " +
+                                arguments + " >" + out.string() + " 2>" + err.string() + "; }");
+        return {status, ReadText(out), ReadText(err)};
+    }
+
+    // Whether python's JSON tool accepts the file.
+    static bool JsonToolAccepts(const fs::path& path) {
+        return labtest::RunCommand("python3 -m json.tool " + path.string() + " >/dev/null").second == 0;
+    }
+
+    std::string Path(const std::string& name) const { return (m_lab.Folder() / name).string(); }
+
+    void Save(const std::string& name, const CMDIEXAMPLEDoc& document) const {
+        std::string message;
+        ASSERT_TRUE(console::store::SaveDocumentFile(m_lab.Folder() / name, document, message)) << message;
+    }
+
+    labtest::TempLab m_lab;
+};
+
+TEST_F(VtarnBatch, BadArgumentsGiveTheUsageAnd64) {
+    const char* cases[] = {
+        "--batch",
+        "--batch --frobnicate",
+        "--batch --config tessel",
+        "--batch --config nowhere --node NODE1",
+        "--batch --config tessel --node",
+        "--batch --config tessel --node A --node B --node C",
+        "--batch --config tessel --node node1 --node NODE1",
+        "--batch --config tessel --open report.tarn",
+        "--batch --open report.tarn --node NODE1",
+        "--batch --open a --open b",
+        "--batch --open a --json ''",
+        "",
+    };
+    for (const char* arguments : cases) {
+        const Outcome outcome = Vtarn(arguments);
+        EXPECT_EQ(outcome.status, 64) << arguments;
+        EXPECT_NE(outcome.err.find("usage: vtarn --batch"), std::string::npos)
+            << arguments << ": " << outcome.err;
+        EXPECT_EQ(outcome.out, "") << arguments;
+    }
+}
+
+TEST_F(VtarnBatch, HelpDescribesEveryOption) {
+    for (const char* arguments : {"--batch --help", "--help"}) {
+        const Outcome outcome = Vtarn(arguments);
+        EXPECT_EQ(outcome.status, 0) << arguments;
+        for (const char* option :
+             {"--config", "--node", "--open", "--save", "--json", "--help", "64", "65", "69"}) {
+            EXPECT_NE(outcome.out.find(option), std::string::npos) << arguments << " lacks " << option;
+        }
+    }
+}
+
+TEST_F(VtarnBatch, AFileThatIsNoReportGives65AndTheReason) {
+    std::ofstream(Path("short.tarn")) << "abc";
+    struct Case {
+        std::string file;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{Path("missing.tarn"), "missing.tarn: cannot be read"},
+          Case{Path("short.tarn"), "short.tarn: is not a valid report: the file ends early"}}) {
+        const Outcome outcome = Vtarn("--batch --open " + c.file + " --json -");
+        EXPECT_EQ(outcome.status, 65) << c.file;
+        EXPECT_NE(outcome.err.find(c.reason), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+    }
+}
+
+// Saved reports opened again: the exit status follows the report's verdict, the JSON holds every
+// line as stored (node 2 too, in a one-node report), and --save writes the same bytes back.
+TEST_F(VtarnBatch, TheExitStatusFollowsTheVerdict) {
+    struct Case {
+        const char* firstWord;
+        int status;
+        const char* verdict;
+    };
+    for (const Case c : {Case{"PASS", 0, "PASS"}, Case{"WARN", 1, "WARN"}, Case{"FAIL", 2, "FAIL"}}) {
+        CMDIEXAMPLEDoc document;
+        document.configuration = 2;
+        document.nodeCount = 1;
+        for (const ReportCategory category : {ReportCategory::Header, ReportCategory::AdapterSlot,
+                                              ReportCategory::Storage, ReportCategory::TcpIp}) {
+            document.Lines(1, category) = {u"PASS", u"fine"};
+        }
+        document.Lines(1, ReportCategory::SystemSoftware) = {std::u16string(c.firstWord, c.firstWord + 4),
+                                                             u"quote \" backslash \\ \u00e9"};
+        document.NetStatus(1) = u"PASS";
+        Save("report.tarn", document);
+
+        const Outcome outcome = Vtarn("--batch --open " + Path("report.tarn") + " --json " +
+                                      Path("report.json") + " --save " + Path("again.tarn"));
+        EXPECT_EQ(outcome.status, c.status) << c.firstWord << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        ASSERT_TRUE(JsonToolAccepts(Path("report.json")));
+        const std::string json = ReadText(Path("report.json"));
+        EXPECT_NE(json.find(std::string("\"status\": \"") + c.verdict + "\""), std::string::npos) << json;
+        EXPECT_NE(json.find("\"configuration_name\": \"Veltra Dornhelm Cluster Marden\""), std::string::npos);
+        EXPECT_NE(json.find(R"("quote \" backslash \\ \u00e9")"), std::string::npos) << json;
+        EXPECT_NE(json.find("\"number\": 2"), std::string::npos);
+        EXPECT_EQ(ReadText(Path("again.tarn")), ReadText(Path("report.tarn")));
+    }
+}
+
+// A lab made from labs/default on free ports, with NODE1 and NODE2 running.
+class VtarnBatchOnLab : public VtarnBatch {
+protected:
+    VtarnBatchOnLab() : m_nodes(m_lab) {
+        const fs::path source = fs::path(TARN_SOURCE_DIR) / "labs" / "default";
+        fs::copy(source, m_lab.Folder(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::remove_all(m_lab.Folder() / "state");
+        const std::vector<std::uint16_t> ports = labtest::FreePorts(3);
+        std::string network = ReadText(m_lab.Folder() / "network.toml");
+        const char* defaults[] = {"27100", "27101", "27102"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            network = std::regex_replace(network, std::regex(std::string("port = ") + defaults[i]),
+                                         "port = " + std::to_string(ports[i]));
+        }
+        m_lab.Write("network.toml", network);
+        m_nodes.Start("NODE1");
+        m_nodes.Start("NODE2");
+    }
+
+    std::string Environment() const {
+        return "VTARN_LAB=" + m_lab.Folder().string() + " VTARN_TIME_SCALE=0.1";
+    }
+
+    labtest::ScopedVariable m_scale{platform::lab::kTimeScaleVariable, "0.1"};
+    labtest::NodeProcesses m_nodes;
+};
+
+TEST_F(VtarnBatchOnLab, ATwoNodeRunWritesItsJsonToStandardOutputAndItsOtherLinesToStandardError) {
+    const Outcome outcome =
+        Vtarn("--batch --config tessel --node node1 --node NODE2 --save " + Path("run.tarn") + " --json -",
+              Environment());
+    std::ofstream(Path("run.json")) << outcome.out;
+    ASSERT_TRUE(JsonToolAccepts(Path("run.json"))) << outcome.out;
+    const std::smatch verdict = [&] {
+        std::smatch match;
+        std::regex_search(outcome.out, match,
+                          std::regex("^  \"status\": \"(PASS|WARN|FAIL)\"", std::regex::multiline));
+        return match;
+    }();
+    ASSERT_FALSE(verdict.empty()) << outcome.out;
+    const int expected = verdict[1] == "PASS" ? 0 : verdict[1] == "WARN" ? 1 : 2;
+    EXPECT_EQ(outcome.status, expected);
+    EXPECT_NE(outcome.out.find("\"node_count\": 2"), std::string::npos);
+    EXPECT_NE(outcome.out.find("Hostname  \\\"NODE1\\\" "), std::string::npos) << outcome.out;
+    for (const char* line :
+         {"NODE1: deploying the agent\n", "NODE2: system software tests (procedures 3 and 4)\n",
+          "NODE2: removing the agent\n", "Vtarn RPC Service installed.\n", "Vtarn RPC Service removed.\n"}) {
+        EXPECT_NE(outcome.err.find(line), std::string::npos) << line << " missing from:\n" << outcome.err;
+    }
+    CMDIEXAMPLEDoc saved;
+    std::string message;
+    EXPECT_TRUE(console::store::OpenDocumentFile(Path("run.tarn"), saved, message)) << message;
+    EXPECT_EQ(saved.nodeCount, 2);
+
+    // Without JSON on standard output the deployment's lines go there.
+    const Outcome oneNode = Vtarn("--batch --config orrin --node NODE1", Environment());
+    EXPECT_NE(oneNode.out.find("Vtarn RPC Service installed.\n"), std::string::npos) << oneNode.out;
+    EXPECT_EQ(oneNode.err.find("Vtarn RPC Service"), std::string::npos) << oneNode.err;
+    EXPECT_NE(oneNode.err.find("NODE1: removing the agent\n"), std::string::npos) << oneNode.err;
+}
+
+TEST_F(VtarnBatchOnLab, AComputerThatCannotBeUsedGives69WithTheWizardsText) {
+    struct Case {
+        const char* name;
+        std::string environment;
+        std::string arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no such computer", Environment(), "--node NODE1 --node NOSUCH",
+         "NOSUCH: The specified computer does not exist on the network."},
+        {"not an administrator", Environment() + " VTARN_ACCOUNT=Operator", "--node NODE1",
+         "NODE1: Access is denied on the specified computer. \n\nPlease make sure you have an administrator "
+         "account "
+         "on the computer \nwith the same username and password as your current login."},
+        {"no lab", "env -u VTARN_LAB", "--node NODE1", "no lab"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = Vtarn("--batch --config tessel " + c.arguments + " --json -", c.environment);
+        EXPECT_EQ(outcome.status, 69) << c.name;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.name << ": " << outcome.err;
+        EXPECT_EQ(outcome.out, "") << c.name;
+    }
+}
+
+} // namespace
