@@ -96,6 +96,25 @@ long MandatedMilliseconds(const std::string& output) {
     return (started ? 4000 : 0) + stopWaits;
 }
 
+// One run at `scale` on a fresh lab, its figures printed as a row.
+void RunAtScale(const std::string& scale) {
+    labtest::TempLab lab;
+    CopyDefaultLab(lab);
+    ::setenv("VTARN_LAB", lab.Folder().c_str(), 1);
+    ::setenv("VTARN_TIME_SCALE", scale.c_str(), 1);
+    platform::SetTimeScale(1); // the bench's own wait for the nodes to answer is not scaled
+    RunFigures figures;
+    {
+        labtest::NodeProcesses nodes(lab);
+        nodes.Start("NODE1");
+        nodes.Start("NODE2");
+        figures = RunVtarn(lab);
+    }
+    const double mandated = static_cast<double>(MandatedMilliseconds(figures.output)) * std::stod(scale);
+    std::printf("%8s %6d %12.0f %16.0f %14ld\n", scale.c_str(), figures.exitStatus,
+                figures.wallSeconds * 1000, mandated, figures.peakKilobytes);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -109,22 +128,14 @@ int main(int argc, char** argv) {
     }
     std::printf("vtarn --batch, two-node Tessel run on labs/default\n");
     std::printf("%8s %6s %12s %16s %14s\n", "scale", "exit", "wall (ms)", "mandated (ms)", "peak (KiB)");
-    for (const std::string& scale : scales) {
-        labtest::TempLab lab;
-        CopyDefaultLab(lab);
-        ::setenv("VTARN_LAB", lab.Folder().c_str(), 1);
-        ::setenv("VTARN_TIME_SCALE", scale.c_str(), 1);
-        platform::SetTimeScale(1); // the bench's own wait for the nodes to answer is not scaled
-        RunFigures figures;
-        {
-            labtest::NodeProcesses nodes(lab);
-            nodes.Start("NODE1");
-            nodes.Start("NODE2");
-            figures = RunVtarn(lab);
+    // A lab that cannot be started ends the bench with a message; its processes are stopped.
+    try {
+        for (const std::string& scale : scales) {
+            RunAtScale(scale);
         }
-        const double mandated = static_cast<double>(MandatedMilliseconds(figures.output)) * std::stod(scale);
-        std::printf("%8s %6d %12.0f %16.0f %14ld\n", scale.c_str(), figures.exitStatus,
-                    figures.wallSeconds * 1000, mandated, figures.peakKilobytes);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_batch_run: %s\n", error.what());
+        return 1;
     }
     std::printf("mandated: the settle wait after the starts and the stop waits, scaled; the relay and pipe\n"
                 "waits of the agents are inside the calls and not shown by the console.\n");
