@@ -1,15 +1,53 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the tree and runs what the product has so far.
+# Installs what is missing, builds the tree, and runs a two-node Tessel verification on the
+# default lab with the console's batch mode: the report's verdicts in a few lines and the saved
+# report's place. Starts the default lab unless it is running, and stops it again if it started it.
 set -euo pipefail
 cd "$(dirname "$0")"
 source cmake/deps.sh
 tarn_install_dependencies
 tarn_build
 bin=build/default/bin
-if [ -x "$bin/ntlab" ]; then
-    "$bin/ntlab" start
-    "$bin/ntlab" status
-    echo "The default lab is running; stop it with: $bin/ntlab stop"
-else
-    echo "Built into $bin; nothing to run yet beyond the tests (./test.sh)."
+lab=labs/default
+report=build/default/reports/tessel-NODE1-NODE2.tarn
+json=build/default/reports/tessel-NODE1-NODE2.json
+mkdir -p "$(dirname "$report")"
+
+# Which of the lab's computers answer now.
+computers_up() {
+    "$bin/ntlab" status "$lab" --json |
+        python3 -c 'import json, sys; print(sum(1 for c in json.load(sys.stdin)["computers"] if c["up"]))'
+}
+
+started=no
+if [ "$(computers_up)" = 0 ]; then
+    "$bin/ntlab" start "$lab"
+    started=yes
 fi
+stop_lab() {
+    if [ "$started" = yes ]; then
+        "$bin/ntlab" stop "$lab" >/dev/null
+        echo "Stopped the default lab again."
+    fi
+}
+trap stop_lab EXIT
+
+status=0
+VTARN_LAB="$PWD/$lab" "$bin/vtarn" --batch --config tessel --node NODE1 --node NODE2 \
+    --save "$report" --json "$json" || status=$?
+if [ -s "$json" ] && [ "$status" -le 2 ]; then
+    python3 - "$json" <<'PY'
+import json, sys
+report = json.load(open(sys.argv[1]))
+print()
+print(f'{report["configuration_name"]}: {report["status"]}')
+for node in report["nodes"][: report["node_count"]]:
+    header = node["categories"]["header"]
+    name = header[2].split('"')[1] if len(header) > 2 else f'node {node["number"]}'
+    empty = [key for key, lines in node["categories"].items() if not lines]
+    print(f'  {name}: {node["status"]}' + (f' (no lines: {", ".join(empty)})' if empty else ''))
+PY
+    echo "The report is saved in $report (JSON: $json)."
+    exit 0 # the run took place; its verdict is the report's
+fi
+exit "$status"

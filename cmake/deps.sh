@@ -2,9 +2,10 @@
 # Installs the Debian packages the build and the tests need, skipping those already present.
 # Sourced by ./test.sh and ./run.sh.
 tarn_required_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libtomlplusplus-dev libssl-dev
-                        libgtest-dev libgmock-dev clang-format)
+                        libgtest-dev libgmock-dev clang-format python3)
+# python3 reads the batch run's JSON (./run.sh, the vtarn --batch tests).
 # Independent peers for the interoperability tests; the tests skip with a message without them.
-tarn_optional_packages=(python3 python3-impacket tshark)
+tarn_optional_packages=(python3-impacket tshark)
 
 tarn_missing_packages() {
     local p

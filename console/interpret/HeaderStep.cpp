@@ -60,9 +60,8 @@ void HeaderStep(handle_t binding, LONG configuration, int node, const std::u16st
     std::array<WCHAR, nodeagent::kModelChars> machine{};
     const RPC_STATUS status = nodeagent::GetMachineModel(binding, HeaderSelector(configuration),
                                                          machine.data(), nodeagent::kModelChars);
-    // A call that failed leaves no machine text: its buffer is written only by a decoded reply.
-    InterpretHeader(status, status == kNotCertified || status == RPC_S_OK ? AgentText(machine) : u"",
-                    configuration, node, computerName, staging);
+    // A call that failed leaves the buffer as it was, empty: the header then passes with no text.
+    InterpretHeader(status, AgentText(machine), configuration, node, computerName, staging);
 }
 
 } // namespace console::interpret

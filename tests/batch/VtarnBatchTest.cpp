@@ -1,6 +1,7 @@
 // vtarn --batch as a script runs it, from the build tree: its exit statuses, its JSON, and where
 // its lines go.
 #include "console/store/DocumentFile.h"
+#include "platform/clock/Clock.h"
 #include "platform/lab/LabEnvironment.h"
 #include "tests/lab/support/NodeProcesses.h"
 #include "tests/lab/support/TempLab.h"
@@ -160,6 +161,7 @@ protected:
                                          "port = " + std::to_string(ports[i]));
         }
         m_lab.Write("network.toml", network);
+        platform::SetTimeScale(1); // this process only waits for the nodes to answer: not scaled
         m_nodes.Start("NODE1");
         m_nodes.Start("NODE2");
     }

@@ -197,15 +197,30 @@ TEST_F(VerificationRun, TwoNodeRunFillsBothNodesAndRemovesBothAgents) {
     EXPECT_FALSE(AgentLeftOn(u"NODE2"));
 }
 
-// NODE2's ntnode is not running: both installs fail, node 2 gets no lines, node 1 is unaffected.
+// One node's ntnode is not running: both installs fail, that node gets no lines and publishes no
+// address, the other node is unaffected.
 TEST_F(VerificationRun, ANodeWhoseComputerIsDownGetsNoLines) {
-    const CMDIEXAMPLEDoc document = Run(0, {u"NODE1", u"NODE2"});
-    EXPECT_EQ(document.nodeCount, 2);
-    ExpectCompletePass(document, 1, u"NODE1");
-    ExpectNoLines(document, 2);
-    EXPECT_EQ(m_recorder.StepsOf(2),
-              (std::vector<RunStep>{RunStep::Deploy, RunStep::Redeploy, RunStep::Remove}));
-    EXPECT_FALSE(AgentLeftOn(u"NODE1"));
+    m_nodes.Start("NODE2");
+    struct Case {
+        const char* down;
+        int downNode;
+    };
+    for (const Case c : {Case{"NODE2", 2}, Case{"NODE1", 1}}) {
+        SCOPED_TRACE(c.down);
+        m_nodes.Stop(c.down);
+        m_recorder.Clear();
+        const CMDIEXAMPLEDoc document = Run(0, {u"NODE1", u"NODE2"});
+        const int upNode = 3 - c.downNode;
+        EXPECT_EQ(document.nodeCount, 2);
+        ExpectCompletePass(document, upNode, upNode == 1 ? u"NODE1" : u"NODE2");
+        ExpectNoLines(document, c.downNode);
+        EXPECT_EQ(m_state->addressTables[static_cast<std::size_t>(c.downNode - 1)].adapterCount, 0u);
+        EXPECT_EQ(m_recorder.StepsOf(c.downNode),
+                  (std::vector<RunStep>{RunStep::Deploy, RunStep::Redeploy, RunStep::Remove}));
+        EXPECT_EQ(m_recorder.StepsOf(upNode), kCompletePass);
+        EXPECT_FALSE(AgentLeftOn(upNode == 1 ? u"NODE1" : u"NODE2"));
+        m_nodes.Start(c.down);
+    }
 }
 
 TEST_F(VerificationRun, DeploymentFailingOnceIsRetriedAndFailingTwiceEndsTheNode) {
