@@ -17,10 +17,18 @@ const char* StepText(run::RunStep step) {
         return "connecting to the agent (procedures 0 and 1)";
     case run::RunStep::Header:
         return "machine identification (procedure 2)";
-    case run::RunStep::Network:
-        return "network tests (procedure 6)";
+    case run::RunStep::AdapterSlots:
+        return "network adapter slots (procedure 5)";
+    case run::RunStep::TcpIp:
+        return "TCP/IP configuration (procedure 7)";
+    case run::RunStep::Domain:
+        return "domain membership (procedure 6)";
+    case run::RunStep::Storage:
+        return "storage tests (procedures 9 to 13, by configuration)";
     case run::RunStep::SystemSoftware:
         return "system software tests (procedures 3 and 4)";
+    case run::RunStep::Ping:
+        return "pinging the other node's addresses (procedure 8)";
     case run::RunStep::Remove:
         return "removing the agent";
     }

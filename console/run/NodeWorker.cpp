@@ -4,6 +4,8 @@
 #include "console/deploy/AgentDeployment.h"
 #include "console/interpret/DomainCheck.h"
 #include "console/interpret/HeaderStep.h"
+#include "console/interpret/NetworkStep.h"
+#include "console/interpret/StorageStep.h"
 #include "console/interpret/SystemSoftwareStep.h"
 #include "console/run/PublishAddressTable.h"
 #include "platform/clock/Clock.h"
@@ -86,25 +88,26 @@ DWORD NodeWorker(const NodeWorkerParams& params, VerificationState& state, RunBi
         return status;
     }
 
-    // Large: 12 adapters with room for 256 addresses each.
-    const auto ownAdapters = std::make_unique<AdapterTable>();
-
     Report(progress, node, computer, RunStep::Header);
     interpret::HeaderStep(binding, params.configuration, node, computer, state.staging);
 
-    // The network step. The adapter slot check (procedure 5) and the TCP/IP check (procedure 7,
-    // filling ownAdapters) come first and set the node's NetStatus; they join here with the
-    // network interpretation. Until then the Adapter slot and TCP/IP categories stay empty.
-    Report(progress, node, computer, RunStep::Network);
+    // Each step runs whatever the outcome of the one before: a failing procedure only changes
+    // the lines its step writes.
+    Report(progress, node, computer, RunStep::AdapterSlots);
+    interpret::AdapterSlotStep(binding, otherNode, node, state.staging);
+    Report(progress, node, computer, RunStep::TcpIp);
+    const interpret::ParsedAdapters adapters = interpret::TcpIpStep(binding, otherNode, node, state.staging);
+    Report(progress, node, computer, RunStep::Domain);
     interpret::DomainCheck(binding, otherNode, node, state.staging);
+    interpret::SetNetStatus(node, state.staging);
 
-    // The storage step (procedure 9, or 10, 11, 13 and 12, by configuration) joins here with
-    // the storage interpretation; until then the Storage category stays empty.
+    Report(progress, node, computer, RunStep::Storage);
+    interpret::StorageStep(binding, otherNode, params.configuration, node, state.staging);
 
     Report(progress, node, computer, RunStep::SystemSoftware);
     interpret::SystemSoftwareStep(binding, computer, node, state.staging);
 
-    PublishAddressTable(*ownAdapters, state.addressTables.at(static_cast<std::size_t>(node - 1)));
+    PublishAddressTable(adapters, state.addressTables.at(static_cast<std::size_t>(node - 1)));
     return ERROR_SUCCESS;
 }
 

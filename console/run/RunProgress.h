@@ -10,8 +10,12 @@ enum class RunStep {
     Redeploy,       // removing what the failed install left, and installing once more
     Connect,        // binding, procedures 0 and 1
     Header,         // procedure 2
-    Network,        // procedure 6
+    AdapterSlots,   // procedure 5
+    TcpIp,          // procedure 7
+    Domain,         // procedure 6
+    Storage,        // procedure 9, or 10, 11, 13 and 12
     SystemSoftware, // procedures 3 and 4
+    Ping,           // procedure 8, once per address of the other node
     Remove,         // removing the agent
 };
 

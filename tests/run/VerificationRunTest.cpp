@@ -78,8 +78,9 @@ private:
     std::vector<Entry> m_steps;
 };
 
-const std::vector<RunStep> kCompletePass = {RunStep::Deploy,  RunStep::Connect,        RunStep::Header,
-                                            RunStep::Network, RunStep::SystemSoftware, RunStep::Remove};
+const std::vector<RunStep> kCompletePass = {RunStep::Deploy,       RunStep::Connect,        RunStep::Header,
+                                            RunStep::AdapterSlots, RunStep::TcpIp,          RunStep::Domain,
+                                            RunStep::Storage,      RunStep::SystemSoftware, RunStep::Remove};
 
 // The run's own waits (4000 ms after a start, the stop polls, 1000 ms before a second install)
 // run at the lab's scale, so that a started agent has the time it would have to register.
@@ -214,7 +215,7 @@ TEST_F(VerificationRun, ANodeWhoseComputerIsDownGetsNoLines) {
         EXPECT_EQ(document.nodeCount, 2);
         ExpectCompletePass(document, upNode, upNode == 1 ? u"NODE1" : u"NODE2");
         ExpectNoLines(document, c.downNode);
-        EXPECT_EQ(m_state->addressTables[static_cast<std::size_t>(c.downNode - 1)].adapterCount, 0u);
+        EXPECT_EQ(m_state->addressTables[static_cast<std::size_t>(c.downNode - 1)].adapters.size(), 0u);
         EXPECT_EQ(m_recorder.StepsOf(c.downNode),
                   (std::vector<RunStep>{RunStep::Deploy, RunStep::Redeploy, RunStep::Remove}));
         EXPECT_EQ(m_recorder.StepsOf(upNode), kCompletePass);
