@@ -4,6 +4,7 @@
 #include "console/batch/BatchProgress.h"
 #include "console/batch/DocumentJson.h"
 #include "console/deploy/AgentDeployment.h"
+#include "console/report/ReportPages.h"
 #include "console/run/NewDocumentFlow.h"
 #include "console/store/DocumentFile.h"
 #include "console/text/ConfigurationName.h"
@@ -23,26 +24,26 @@
 namespace console::batch {
 namespace {
 
-// While the JSON goes to standard output, everything else written there (the deployment's
-// lines) goes to standard error; the JSON is written to the saved standard output.
-class StandardOutputForJson {
+// While the JSON or the printed report goes to standard output, everything else written there (the
+// deployment's lines) goes to standard error; the results are written to the saved standard output.
+class StandardOutputForResults {
 public:
-    StandardOutputForJson() {
+    StandardOutputForResults() {
         std::fflush(stdout);
         m_json = dup(STDOUT_FILENO);
         if (m_json >= 0) {
             dup2(STDERR_FILENO, STDOUT_FILENO);
         }
     }
-    ~StandardOutputForJson() {
+    ~StandardOutputForResults() {
         if (m_json >= 0) {
             std::fflush(stdout);
             dup2(m_json, STDOUT_FILENO);
             close(m_json);
         }
     }
-    StandardOutputForJson(const StandardOutputForJson&) = delete;
-    StandardOutputForJson& operator=(const StandardOutputForJson&) = delete;
+    StandardOutputForResults(const StandardOutputForResults&) = delete;
+    StandardOutputForResults& operator=(const StandardOutputForResults&) = delete;
 
     bool Write(const std::string& text) const {
         std::size_t written = 0;
@@ -117,9 +118,9 @@ int ExitStatus(store::Verdict verdict) {
     return kExitFail;
 }
 
-bool WriteJsonFile(const std::string& path, const std::string& json) {
+bool WriteTextFile(const std::string& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << json;
+    file << text;
     file.close();
     if (!file) {
         PrintError(path + ": cannot be written: " + std::strerror(errno));
@@ -142,9 +143,9 @@ int BatchMain(const std::vector<std::string>& arguments) {
         std::fputs(BatchHelp(), stdout);
         return kExitPass;
     }
-    std::unique_ptr<StandardOutputForJson> jsonOutput;
-    if (options.jsonFile == "-") {
-        jsonOutput = std::make_unique<StandardOutputForJson>();
+    std::unique_ptr<StandardOutputForResults> resultsOutput;
+    if (options.jsonFile == "-" || options.reportFile == "-") {
+        resultsOutput = std::make_unique<StandardOutputForResults>();
     }
 
     store::CMDIEXAMPLEDoc document;
@@ -168,7 +169,17 @@ int BatchMain(const std::vector<std::string>& arguments) {
     const store::VerdictWords words{ConsoleText(console_strings::kFail), ConsoleText(console_strings::kWarn)};
     if (options.jsonFile) {
         const std::string json = DocumentJson(document, ConfigurationName(document.configuration), words);
-        const bool written = jsonOutput ? jsonOutput->Write(json) : WriteJsonFile(*options.jsonFile, json);
+        const bool written =
+            options.jsonFile == "-" ? resultsOutput->Write(json) : WriteTextFile(*options.jsonFile, json);
+        if (!written) {
+            return kExitCannotWrite;
+        }
+    }
+    if (options.reportFile) {
+        const std::string text = platform::ToUtf8(report::ReportPagesText(
+            report::PaginateReport(report::BuildReportTree(document), report::kTextPageSize)));
+        const bool written =
+            options.reportFile == "-" ? resultsOutput->Write(text) : WriteTextFile(*options.reportFile, text);
         if (!written) {
             return kExitCannotWrite;
         }

@@ -58,6 +58,10 @@ bool Check(const BatchOptions& options, std::string& error) {
         error = "at most two --node";
         return false;
     }
+    if (options.jsonFile == "-" && options.reportFile == "-") {
+        error = "--json - and --report - cannot both write to standard output";
+        return false;
+    }
     if (options.nodes.size() == 2 && platform::EqualsIgnoreCase(options.nodes[0], options.nodes[1])) {
         error = "the two --node name the same computer";
         return false;
@@ -79,7 +83,7 @@ bool ParseBatchOptions(const std::vector<std::string>& arguments, BatchOptions& 
             continue;
         }
         const bool takesValue = argument == "--config" || argument == "--node" || argument == "--open" ||
-                                argument == "--save" || argument == "--json";
+                                argument == "--save" || argument == "--json" || argument == "--report";
         if (!takesValue) {
             error = "unknown argument \"" + argument + "\"";
             return false;
@@ -113,6 +117,10 @@ bool ParseBatchOptions(const std::vector<std::string>& arguments, BatchOptions& 
             if (!SetOnce(options.saveFile, argument, std::move(value), error)) {
                 return false;
             }
+        } else if (argument == "--report") {
+            if (!SetOnce(options.reportFile, argument, std::move(value), error)) {
+                return false;
+            }
         } else if (!SetOnce(options.jsonFile, argument, std::move(value), error)) {
             return false;
         }
@@ -122,8 +130,8 @@ bool ParseBatchOptions(const std::vector<std::string>& arguments, BatchOptions& 
 
 const char* BatchUsage() {
     return "usage: vtarn --batch --config tessel|orrin|marden|kelby --node NAME [--node NAME] [--save FILE] "
-           "[--json FILE|-]\n"
-           "       vtarn --batch --open FILE [--save FILE] [--json FILE|-]\n";
+           "[--json FILE|-] [--report FILE|-]\n"
+           "       vtarn --batch --open FILE [--save FILE] [--json FILE|-] [--report FILE|-]\n";
 }
 
 const char* BatchHelp() {
@@ -135,17 +143,19 @@ const char* BatchHelp() {
            "  --open FILE     read a saved report instead of running one\n"
            "  --save FILE     save the report as a document file (the window opens it too)\n"
            "  --json FILE     write the report as JSON to FILE, or to standard output with -\n"
+           "  --report FILE   write the report as it prints, as plain text (80 characters, 60 lines a page,\n"
+           "                  pages separated by a form feed) to FILE, or to standard output with -\n"
            "  --help          this text\n"
            "\n"
            "A run deploys the agent on each node, runs the tests, writes one progress line per node and\n"
            "step on standard error and removes the agents again. The deployment's own lines go to\n"
-           "standard output, or to standard error when --json - puts the JSON there.\n"
+           "standard output, or to standard error when --json - or --report - writes there.\n"
            "The computers are those of the lab named by VTARN_LAB; VTARN_TIME_SCALE scales every wait.\n"
            "\n"
            "Exit status: 0 the report passes, 1 it warns, 2 it fails (the verdict of the report's\n"
            "configuration item); 64 bad arguments; 65 a document file that cannot be read;\n"
            "69 nothing could be run (no lab, no such computer, no administrator rights on it);\n"
-           "73 the report could not be written to --save or --json.\n";
+           "73 the report could not be written to --save, --json or --report.\n";
 }
 
 } // namespace console::batch

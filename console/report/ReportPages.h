@@ -14,6 +14,9 @@ struct PageSize {
     int linesPerPage = 60;
 };
 
+// The page of a plain-text report.
+inline constexpr PageSize kTextPageSize{80, 60};
+
 // One page's lines from top to bottom; blank lines are lines of blanks as wide as the page.
 using ReportPage = std::vector<std::u16string>;
 

@@ -73,6 +73,8 @@ TEST_F(VtarnBatch, BadArgumentsGiveTheUsageAnd64) {
         "--batch --open report.tarn --node NODE1",
         "--batch --open a --open b",
         "--batch --open a --json ''",
+        "--batch --open a --json - --report -",
+        "--batch --open a --report a.txt --report b.txt",
         "",
     };
     for (const char* arguments : cases) {
@@ -89,7 +91,7 @@ TEST_F(VtarnBatch, HelpDescribesEveryOption) {
         const Outcome outcome = Vtarn(arguments);
         EXPECT_EQ(outcome.status, 0) << arguments;
         for (const char* option :
-             {"--config", "--node", "--open", "--save", "--json", "--help", "64", "65", "69"}) {
+             {"--config", "--node", "--open", "--save", "--json", "--report", "--help", "64", "65", "69"}) {
             EXPECT_NE(outcome.out.find(option), std::string::npos) << arguments << " lacks " << option;
         }
     }
@@ -144,6 +146,30 @@ TEST_F(VtarnBatch, TheExitStatusFollowsTheVerdict) {
         EXPECT_NE(json.find("\"number\": 2"), std::string::npos);
         EXPECT_EQ(ReadText(Path("again.tarn")), ReadText(Path("report.tarn")));
     }
+}
+
+// --report writes the printed layout: 80 characters a line, the configuration in the page header, a
+// node with missing categories red with its error items; to a file or to standard output alone.
+TEST_F(VtarnBatch, TheReportPrintsAsPlainText) {
+    CMDIEXAMPLEDoc document;
+    document.configuration = 0;
+    document.nodeCount = 1;
+    document.Lines(1, ReportCategory::Header) = {u"PASS", u"Node 1  :VELTRA V500", u"Hostname  \"NODE1\" ",
+                                                 u""};
+    Save("report.tarn", document);
+
+    const Outcome toOutput = Vtarn("--batch --open " + Path("report.tarn") + " --report -");
+    EXPECT_EQ(toOutput.status, 2) << toOutput.err;
+    EXPECT_EQ(toOutput.out.rfind("Veltra Tarn - Veltra Dornhelm Cluster Tessel", 0), 0U) << toOutput.out;
+    EXPECT_NE(
+        toOutput.out.find("Page  1\n" + std::string(80, '_') + "\n\n\n\nFAIL     Node 1  :VELTRA V500\n"),
+        std::string::npos)
+        << toOutput.out;
+    EXPECT_NE(toOutput.out.find("FAIL       ERROR: Unable to perform Storage Tests.\n"), std::string::npos);
+
+    const Outcome toFile = Vtarn("--batch --open " + Path("report.tarn") + " --report " + Path("report.txt"));
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_EQ(ReadText(Path("report.txt")), toOutput.out);
 }
 
 // A lab made from labs/default on free ports, with NODE1 and NODE2 running.
