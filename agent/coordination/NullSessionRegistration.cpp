@@ -1,6 +1,7 @@
 #include "agent/coordination/NullSessionRegistration.h"
 
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryData.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/win32/WinError.h"
 
@@ -28,49 +29,22 @@ private:
     HKEY m_key = nullptr;
 };
 
-// The strings of a REG_MULTI_SZ image up to its first empty one; a last string without its NUL
-// counts, an odd last byte does not.
-std::vector<std::u16string> SplitStrings(const std::vector<BYTE>& image, DWORD size) {
-    std::vector<std::u16string> strings;
-    std::u16string current;
-    for (DWORD i = 0; i + 1 < size; i += 2) {
-        auto unit = static_cast<WCHAR>(image[i] | (image[i + 1] << 8));
-        if (unit != u'\0') {
-            current.push_back(unit);
-        } else if (current.empty()) {
-            return strings;
-        } else {
-            strings.push_back(std::move(current));
-            current.clear();
-        }
-    }
-    if (!current.empty()) {
-        strings.push_back(std::move(current));
-    }
-    return strings;
-}
-
 LSTATUS ReadStrings(HKEY key, DWORD capacity, std::vector<std::u16string>& strings) {
     std::vector<BYTE> image(capacity);
     DWORD type = 0;
     DWORD size = capacity;
     LSTATUS status = RegQueryValueExW(key, kNullSessionPipes, nullptr, &type, image.data(), &size);
     if (status == ERROR_SUCCESS) {
-        strings = SplitStrings(image, std::min(size, capacity));
+        image.resize(std::min(size, capacity));
+        strings = platform::MultiStrings(image);
     }
     return status;
 }
 
 LSTATUS WriteStrings(HKEY key, const std::vector<std::u16string>& strings) {
-    std::u16string image;
-    for (const std::u16string& text : strings) {
-        image += text;
-        image.push_back(u'\0');
-    }
-    image.push_back(u'\0');
-    return RegSetValueExW(key, kNullSessionPipes, 0, REG_MULTI_SZ,
-                          reinterpret_cast<const BYTE*>(image.data()),
-                          static_cast<DWORD>(image.size() * sizeof(WCHAR)));
+    const std::vector<BYTE> image = platform::MultiStringData(strings);
+    return RegSetValueExW(key, kNullSessionPipes, 0, REG_MULTI_SZ, image.data(),
+                          static_cast<DWORD>(image.size()));
 }
 
 auto FindName(std::vector<std::u16string>& strings, const std::u16string& name) {

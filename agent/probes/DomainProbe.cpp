@@ -6,6 +6,7 @@
 #include "agent/endpoint/NodeKey.h"
 #include "agent/endpoint/ProbeOperations.h"
 #include "platform/lsa/Lsa.h"
+#include "platform/registry/RegistryData.h"
 #include "platform/text/WideString.h"
 
 #include <algorithm>
@@ -53,17 +54,6 @@ NTSTATUS QueryPrimaryDomain(PrimaryDomainInfo& info) {
     return status;
 }
 
-// The name with its NUL, as the relay message carries it.
-std::vector<BYTE> NameMessage(std::u16string_view name) {
-    std::vector<BYTE> message;
-    for (char16_t unit : name) {
-        message.push_back(static_cast<BYTE>(unit & 0xFF));
-        message.push_back(static_cast<BYTE>(unit >> 8));
-    }
-    message.insert(message.end(), {0, 0});
-    return message;
-}
-
 // The text of another node's message: its UTF-16 units up to the first NUL; an odd last byte
 // is no unit.
 std::u16string NameOf(const std::vector<BYTE>& message) {
@@ -102,7 +92,7 @@ RPC_STATUS CheckDomainMembership(const WCHAR* otherNode, WCHAR* domain, LONG dom
     if (!withOtherNode) {
         return kSameDomain;
     }
-    exchange.Post(kDomainTag, NameMessage(name));
+    exchange.Post(kDomainTag, platform::StringData(name)); // the name and its NUL
     std::vector<BYTE> received;
     if (!exchange.Fetch(kDomainTag, kDomainCapacity, received)) {
         return kPeerSilent;
