@@ -11,7 +11,6 @@
 #include "platform/win32/WinError.h"
 
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -32,31 +31,30 @@ struct ConnectionWait {
 // Waits for the client on a thread of its own, so that this thread can give up after its
 // waits; giving up, it opens the own pipe once so that the waiting thread's wait completes.
 DWORD WaitForClient(HANDLE pipe) {
-    auto wait = std::make_shared<ConnectionWait>();
+    ConnectionWait wait; // the waiting thread is joined on every path below
     std::thread waiter;
     try {
-        waiter = std::thread([pipe, wait] {
+        waiter = std::thread([pipe, &wait] {
             DWORD status = ConnectNamedPipe(pipe, nullptr) ? ERROR_SUCCESS : GetLastError();
-            std::lock_guard lock(wait->mutex);
-            wait->status = status == ERROR_PIPE_CONNECTED ? ERROR_SUCCESS : status;
-            wait->done = true;
-            wait->ended.notify_all();
+            std::lock_guard lock(wait.mutex);
+            wait.status = status == ERROR_PIPE_CONNECTED ? ERROR_SUCCESS : status;
+            wait.done = true;
+            wait.ended.notify_all();
         });
     } catch (const std::system_error&) {
         return ERROR_NO_SYSTEM_RESOURCES;
     }
     bool done = false;
     {
-        std::unique_lock lock(wait->mutex);
-        for (int step = 0; step < kChannelTries && !wait->done; ++step) {
-            wait->ended.wait_until(lock, platform::DeadlineAfter(kChannelTryPause),
-                                   [&] { return wait->done; });
+        std::unique_lock lock(wait.mutex);
+        for (int step = 0; step < kChannelTries && !wait.done; ++step) {
+            wait.ended.wait_until(lock, platform::DeadlineAfter(kChannelTryPause), [&] { return wait.done; });
         }
-        done = wait->done;
+        done = wait.done;
     }
     if (done) {
         waiter.join();
-        return wait->status;
+        return wait.status;
     }
     const std::u16string ownPipe = ChannelPipePath(u".");
     OwnedHandle self(
