@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <optional>
 #include <string>
 
@@ -75,6 +77,25 @@ TEST_P(PrimaryDomain, AnswersAsTheProfileSays) {
 
 INSTANTIATE_TEST_SUITE_P(Profiles, PrimaryDomain, testing::ValuesIn(kDomainCases),
                          [](const testing::TestParamInfo<DomainCase>& param) { return param.param.title; });
+
+TEST(LsaPolicy, BothNodesOfTheDefaultLabAreMembersOfOneDomain) {
+    labtest::ScopedVariable lab(env::kLabVariable,
+                                (std::filesystem::path(TARN_SOURCE_DIR) / "labs/default").string());
+    for (const char* node : {"NODE1", "NODE2"}) {
+        labtest::ScopedVariable computer(env::kComputerVariable, node);
+        LSA_OBJECT_ATTRIBUTES attributes{};
+        LSA_HANDLE policy = nullptr;
+        ASSERT_EQ(LsaOpenPolicy(nullptr, &attributes, POLICY_VIEW_LOCAL_INFORMATION, &policy),
+                  STATUS_SUCCESS);
+        PVOID buffer = nullptr;
+        ASSERT_EQ(LsaQueryInformationPolicy(policy, PolicyPrimaryDomainInformation, &buffer), STATUS_SUCCESS);
+        LsaClose(policy);
+        const auto* info = static_cast<const POLICY_PRIMARY_DOMAIN_INFO*>(buffer);
+        EXPECT_EQ(std::u16string(info->Name.Buffer, info->Name.Length / sizeof(WCHAR)), u"TARNDOM") << node;
+        EXPECT_NE(info->Sid, nullptr) << node;
+        LsaFreeMemory(buffer);
+    }
+}
 
 TEST(LsaPolicy, RefusesWhatItCannotServe) {
     Node1Process process("");
