@@ -10,8 +10,10 @@
 #include "platform/win32/Security.h"
 #include "platform/win32/WinError.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -66,15 +68,81 @@ DWORD WaitForClient(HANDLE pipe) {
     return ERROR_CAN_NOT_COMPLETE;
 }
 
+// Ends the serving of a client that stays silent for 10 waits of 5000 ms after node 1's last
+// word: a node 2 that is alive but stuck would otherwise hold node 1's procedure, and with it
+// the console's run, for ever. It disconnects the pipe, which ends the read in progress.
+class SilenceWatch {
+public:
+    explicit SilenceWatch(HANDLE pipe) : m_pipe(pipe), m_deadline(Bound()), m_thread([this] { Watch(); }) {}
+    ~SilenceWatch() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+            m_changed.notify_all();
+        }
+        m_thread.join();
+    }
+    SilenceWatch(const SilenceWatch&) = delete;
+    SilenceWatch& operator=(const SilenceWatch&) = delete;
+
+    // Node 1 has heard from the client, or answered it: the bound starts again.
+    void Restart() {
+        std::lock_guard lock(m_mutex);
+        m_deadline = Bound();
+        m_changed.notify_all();
+    }
+    bool Expired() {
+        std::lock_guard lock(m_mutex);
+        return m_expired;
+    }
+
+private:
+    static std::chrono::steady_clock::time_point Bound() {
+        return platform::DeadlineAfter(kChannelTries * kChannelTryPause);
+    }
+
+    void Watch() {
+        std::unique_lock lock(m_mutex);
+        while (!m_stopped) {
+            const auto deadline = m_deadline;
+            if (m_changed.wait_until(lock, deadline) == std::cv_status::timeout &&
+                std::chrono::steady_clock::now() >= m_deadline && !m_stopped) {
+                m_expired = true;
+                lock.unlock();
+                DisconnectNamedPipe(m_pipe);
+                return;
+            }
+        }
+    }
+
+    HANDLE m_pipe;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_stopped = false;
+    bool m_expired = false;
+    std::thread m_thread; // last: it starts once the rest is ready
+};
+
 DWORD ServeClient(HANDLE pipe, ChannelCommands& commands) {
+    std::optional<SilenceWatch> watch;
+    try {
+        watch.emplace(pipe);
+    } catch (const std::system_error&) {
+        return ERROR_NO_SYSTEM_RESOURCES;
+    }
     DWORD result = ERROR_SUCCESS;
     for (;;) {
         CommandRecordBytes request{};
         DWORD read = 0;
         if (!ReadFile(pipe, request.data(), static_cast<DWORD>(request.size()), &read, nullptr)) {
+            if (watch->Expired()) {
+                return ERROR_SEM_TIMEOUT;
+            }
             // A message longer than a record is a request of another length too.
             return GetLastError() == ERROR_MORE_DATA ? ERROR_INVALID_DATA : result;
         }
+        watch->Restart();
         CommandRecord record;
         if (DecodeCommandRecord(std::span(request.data(), read), record) != ERROR_SUCCESS) {
             return ERROR_INVALID_DATA;
@@ -87,6 +155,7 @@ DWORD ServeClient(HANDLE pipe, ChannelCommands& commands) {
         if (!WriteFile(pipe, reply.data(), static_cast<DWORD>(reply.size()), &written, nullptr)) {
             return result;
         }
+        watch->Restart();
     }
 }
 

@@ -12,6 +12,7 @@ namespace agent::coordination {
 //  - ERROR_CAN_NOT_COMPLETE (1003) when no client came within 10 waits of 5000 ms (the wait is
 //    then ended by opening the own pipe once);
 //  - ERROR_INVALID_DATA (13) when a request is not one whole record;
+//  - ERROR_SEM_TIMEOUT (121) when the client, connected, stays silent for 10 waits of 5000 ms;
 //  - otherwise the status of the last command served (0 when none was).
 // On every path the pipe is flushed, disconnected and closed and the name taken out of
 // "NullSessionPipes" again.

@@ -2,7 +2,8 @@
 // computer: `coordination_channel_peer COMPUTER commands` opens COMPUTER's channel and sends the
 // commands open "\\.\Q:", reserve with flag 1, close and an unknown command 7 with status 42,
 // printing "<command> <transact status> <reply status>" for each; `... COMPUTER size:N` sends a
-// message of N bytes instead of a record and prints what the read of the reply gave. Prints
+// message of N bytes instead of a record and prints what the read of the reply gave; `...
+// COMPUTER silent` opens the channel and sends nothing for twice node 1's bound. Prints
 // "connect <status>" and exits 1 when the channel cannot be opened.
 #include "agent/coordination/ChannelClient.h"
 #include "agent/coordination/ChannelPipe.h"
@@ -63,11 +64,21 @@ int SendMessageOfSize(const std::u16string& computer, std::size_t size) {
     return 0;
 }
 
+int StaySilent(const std::u16string& computer) {
+    ChannelClient client;
+    DWORD status = client.Connect(computer);
+    std::printf("connect %u\n", status);
+    if (status == 0) {
+        Sleep(2 * kChannelTries * kChannelTryPause);
+    }
+    return status == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: coordination_channel_peer COMPUTER commands|size:BYTES\n");
+        std::fprintf(stderr, "usage: coordination_channel_peer COMPUTER commands|size:BYTES|silent\n");
         return 2;
     }
     const std::u16string computer = platform::ToUtf16(argv[1]);
@@ -75,6 +86,8 @@ int main(int argc, char** argv) {
     int result = 2;
     if (script == "commands") {
         result = SendCommands(computer);
+    } else if (script == "silent") {
+        result = StaySilent(computer);
     } else if (script.rfind("size:", 0) == 0) {
         result = SendMessageOfSize(computer, std::stoul(script.substr(5)));
     }
