@@ -22,10 +22,6 @@ RPC_STATUS ListNicSlots(const MachineIdentification&, const WCHAR*, LONG*, WCHAR
     return ERROR_CALL_NOT_IMPLEMENTED;
 }
 
-RPC_STATUS CheckDomainMembership(const WCHAR*, WCHAR*, LONG, WCHAR*, LONG) {
-    return ERROR_CALL_NOT_IMPLEMENTED;
-}
-
 RPC_STATUS CaptureIpConfig(const WCHAR*, WCHAR*, LONG, LONG*) {
     return ERROR_CALL_NOT_IMPLEMENTED;
 }

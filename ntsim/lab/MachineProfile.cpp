@@ -160,22 +160,6 @@ void ReadOs(TableReader& reader, OsDef& os) {
     reader.Finish();
 }
 
-void ReadMembership(TableReader& reader, MembershipDef& membership) {
-    std::optional<std::string> domain = reader.OptionalString("domain");
-    std::optional<std::string> workgroup = reader.OptionalString("workgroup");
-    if (domain && workgroup) {
-        reader.FailAt("workgroup", "expected either domain or workgroup, not both");
-    }
-    if (domain) {
-        membership = {*domain, false};
-    } else if (workgroup) {
-        membership = {*workgroup, true};
-    } else {
-        membership = {"", true}; // a stand-alone computer
-    }
-    reader.Finish();
-}
-
 DriveDef ReadDrive(TableReader& reader) {
     DriveDef drive;
     std::string letter = reader.RequireString("letter");
@@ -441,7 +425,7 @@ MachineProfile LoadMachineProfile(const std::filesystem::path& file, const std::
         ReadOs(*os, profile.os);
     }
     if (std::optional<TableReader> membership = root.OptionalTable("membership")) {
-        ReadMembership(*membership, profile.membership);
+        platform::lab::ReadMembership(*membership, profile.membership);
     }
 
     for (TableReader& reader : root.OptionalTableArray("drive")) {
@@ -493,6 +477,10 @@ MachineProfile LoadMachineProfile(const std::filesystem::path& file, const std::
 
     for (TableReader& reader : root.OptionalTableArray("adapter")) {
         profile.adapters.push_back(ReadAdapter(reader));
+    }
+
+    if (std::optional<TableReader> lsa = root.OptionalTable("lsa")) {
+        platform::lab::ReadLsa(*lsa, profile.lsa);
     }
 
     for (const std::string& name : ReservedProfileTables()) {

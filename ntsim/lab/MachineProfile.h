@@ -3,6 +3,7 @@
 // people: a product suite by name, services by name and state, registry values by type and
 // value. Every table and field is optional; what is left out takes the default of a certified
 // Windows NT 4.0 Server with Service Pack 6 in a domain.
+#include "platform/lab/DomainProfile.h"
 #include "platform/win32/WinTypes.h"
 
 #include <cstdint>
@@ -25,10 +26,7 @@ struct OsDef {
     std::string systemRoot = "C:\\WINNT";
 };
 
-struct MembershipDef {
-    std::string name;       // domain or workgroup name; "" for none
-    bool workgroup = false; // true: a workgroup, not a domain
-};
+using platform::lab::MembershipDef;
 
 enum class DriveType { Fixed, Removable, CdRom, Remote, RamDisk };
 
@@ -104,6 +102,9 @@ struct MachineProfile {
     std::vector<RegistryValueDef> registry;
     std::vector<ShareDef> shares; // beyond the default administrative shares
     std::vector<AdapterDef> adapters;
+
+    // How the computer's local security policy answers its own processes.
+    platform::lab::LsaDef lsa;
 
     const DriveDef* FindDrive(char letter) const;
     const ServiceDef* FindService(std::string_view name) const;

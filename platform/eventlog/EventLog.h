@@ -1,10 +1,8 @@
 #pragma once
 // The application event log of a computer (kept by its ntnode). uncServerName: "\\NAME" or
 // "NAME" for another computer, null or empty for this one.
+#include "platform/win32/Security.h"
 #include "platform/win32/WinTypes.h"
-
-struct SID;
-using PSID = SID*;
 
 constexpr WORD EVENTLOG_SUCCESS = 0x0000;
 constexpr WORD EVENTLOG_ERROR_TYPE = 0x0001;

@@ -15,6 +15,9 @@ struct SECURITY_DESCRIPTOR {
 };
 using PSECURITY_DESCRIPTOR = PVOID;
 
+struct SID; // opaque: the programs only pass identifiers on or test them for null
+using PSID = SID*;
+
 struct SECURITY_ATTRIBUTES {
     DWORD nLength;
     LPVOID lpSecurityDescriptor;

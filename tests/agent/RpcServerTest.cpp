@@ -120,8 +120,6 @@ TEST_F(AgentRpcServer, AnswersProceduresWithoutProbeWithCallNotImplemented) {
          [&](handle_t h) {
              return GetNicSlots(h, nullptr, &x.in1, x.a, kAdapterListChars, &x.in2, x.b, kOtherAdaptersChars);
          }},
-        {kCheckDomain,
-         [&](handle_t h) { return CheckDomain(h, nullptr, x.a, kDomainChars, x.b, kOtherDomainChars); }},
         {kGetIpConfig, [&](handle_t h) { return GetIpConfig(h, nullptr, x.b, kIpConfigChars, &x.in1); }},
         {kRunCommand,
          [&](handle_t h) { return RunCommand(h, command, kCommandChars, x.a, kCommandOutputChars, &x.in1); }},

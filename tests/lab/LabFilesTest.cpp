@@ -154,6 +154,10 @@ const BadFileCase kBadFiles[] = {
     {"unknown table", "NODE1/machine.toml", "[opsys]\nversion = \"4.0\"\n", 1, "opsys", "unknown field"},
     {"share outside the drives", "NODE1/machine.toml", "[[share]]\nname = \"DATA\"\npath = \"Q:\\\\DATA\"\n",
      3, "share[1].path", "[[drive]]"},
+    {"domain name too long", "NODE1/machine.toml", "[membership]\ndomain = \"TARNDOM-ABCDEFGHI\"\n", 2,
+     "membership.domain", "1 to 15 characters"},
+    {"policy failure word", "NODE1/machine.toml", "[lsa]\nfailure = \"read\"\n", 2, "lsa.failure",
+     "expected one of \"none\", \"open\", \"query\""},
 };
 
 void PrintTo(const BadFileCase& c, std::ostream* out) {

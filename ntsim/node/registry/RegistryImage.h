@@ -4,6 +4,7 @@
 // null-session pipes), then the profile's own [[registry]] values on top.
 #include "ntsim/lab/MachineProfile.h"
 #include "ntsim/node/registry/RegistryTree.h"
+#include "platform/registry/RegistryData.h"
 
 #include <string>
 #include <vector>
@@ -12,14 +13,11 @@ namespace ntsim::node {
 
 RegistryTree BuildRegistryImage(const lab::MachineProfile& profile);
 
-// Value bytes as NT stores them: UTF-16LE with a closing NUL; strings each closed by a NUL and
-// the list by one more; a little-endian 32-bit number.
-std::vector<std::uint8_t> StringData(std::u16string_view text);
-std::vector<std::uint8_t> MultiStringData(const std::vector<std::u16string>& strings);
-std::vector<std::uint8_t> DwordData(DWORD number);
+// Value bytes as NT stores them (platform/registry/RegistryData.h), and a profile's value so.
+using platform::DwordData;
+using platform::MultiStringData;
+using platform::MultiStrings;
+using platform::StringData;
 std::vector<std::uint8_t> ProfileValueData(const lab::RegistryValueDef& value);
-
-// The strings of REG_MULTI_SZ bytes (an odd trailing byte and a missing final NUL are tolerated).
-std::vector<std::u16string> MultiStrings(const std::vector<std::uint8_t>& data);
 
 } // namespace ntsim::node
