@@ -48,6 +48,20 @@ std::optional<toml::table> DeploymentLab::StatusEntry(const char* section, std::
     return std::nullopt;
 }
 
+std::string DeploymentLab::SettledState(std::string_view name) const {
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string state;
+    do {
+        const std::optional<toml::table> service = StatusEntry("services", name);
+        state = service ? (*service)["state"].value_or(std::string()) : "(no such service)";
+        if (!state.ends_with("pending")) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < giveUpAt);
+    return state;
+}
+
 std::optional<ntsim::node::ServiceConfig> DeploymentLab::AgentRegistration() const {
     const ntsim::node::SavedServices saved =
         ntsim::node::LoadSavedServices(ntsim::node::ServiceDatabaseFile(Layout().ComputerState(kNode)));
