@@ -21,7 +21,14 @@ computers_up() {
 
 started=no
 if [ "$(computers_up)" = 0 ]; then
-    "$bin/ntlab" start "$lab"
+    if ! "$bin/ntlab" start "$lab"; then
+        echo "The default lab did not start. If its ports (27100-27102) are taken by another program," >&2
+        echo "run a copy on other ports (labs/README.md, \"When the default lab's ports are taken\"):" >&2
+        echo "  cp -r labs/default /tmp/mylab && rm -rf /tmp/mylab/state" >&2
+        echo "  sed -i 's/port = 271/port = 281/' /tmp/mylab/network.toml" >&2
+        echo "  $bin/ntlab start /tmp/mylab && export VTARN_LAB=/tmp/mylab" >&2
+        exit 1
+    fi
     started=yes
 fi
 stop_lab() {

@@ -4,6 +4,10 @@
 // temporary lab, each install and removal bounded by the deployment's own limits.
 //
 //   bench_agent_deploy [ROUNDS]     (1 to 10, default 3)
+//
+// Interrupted by a signal it stops its lab's ntnode (and with it the agent) and removes the
+// lab's folder.
+#include "bench/BenchCommandLine.h"
 #include "console/deploy/AgentDeployment.h"
 #include "console/deploy/DeploymentNames.h"
 #include "platform/clock/Clock.h"
@@ -11,7 +15,9 @@
 #include "tests/lab/support/NodeProcesses.h"
 #include "tests/lab/support/TempLab.h"
 
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +26,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -66,6 +74,16 @@ int StopPolls(const std::string& output) {
     return static_cast<int>(end - at - stopping.size());
 }
 
+// The signals that end the benchmark early (Ctrl-C, kill, a closed terminal).
+sigset_t CleanupSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&signals, signal);
+    }
+    return signals;
+}
+
 double Milliseconds(Clock::duration span) {
     return std::chrono::duration<double, std::milli>(span).count();
 }
@@ -78,8 +96,24 @@ void PrintSpread(const char* what, std::vector<double> values) {
 
 } // namespace
 
+constexpr const char* kUsage =
+    "What InstallAgent and RemoveAgent cost beyond their fixed waits, on NODE1 of a temporary lab at\n"
+    "time scale 1. Interrupted (Ctrl-C, kill), it stops the lab's processes and removes its folder.\n\n"
+    "usage: bench_agent_deploy [ROUNDS]     (ROUNDS: 1 to 10, default 3)\n";
+
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 10) : 3;
+    if (std::optional<int> exitCode = bench::HelpOrRefusal(argc, argv, 1, kUsage)) {
+        return *exitCode;
+    }
+    std::optional<int> rounds = argc > 1 ? bench::WholeNumber(argv[1], 1, 10) : 3;
+    if (!rounds) {
+        std::fprintf(stderr, "bench_agent_deploy: ROUNDS is a whole number from 1 to 10, not \"%s\"\n%s",
+                     argv[1], kUsage);
+        return bench::kBadCommandLine;
+    }
+    // Interrupted, it leaves nothing behind: a thread takes the signals and cleans up.
+    const sigset_t signals = CleanupSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     // ntnode and VtarnSvc.exe are beside this program in the build tree.
     const std::string binFolder = std::filesystem::canonical("/proc/self/exe").parent_path().string();
     const labtest::ScopedVariable binVariable("TARN_BIN_DIR", binFolder);
@@ -92,22 +126,31 @@ int main(int argc, char** argv) {
     const labtest::ScopedVariable timeScale(env::kTimeScaleVariable, "1");
     platform::SetTimeScale(1);
     labtest::NodeProcesses nodes(lab);
+    std::thread([signals, &nodes, &lab] {
+        int received = 0;
+        sigwait(&signals, &received);
+        std::fprintf(stderr, "bench_agent_deploy: interrupted; stopping the lab and removing %s\n",
+                     lab.Folder().c_str());
+        nodes.StopAll(); // its ntnode stops the agent it runs
+        std::error_code error;
+        std::filesystem::remove_all(lab.Folder(), error);
+        std::_Exit(128 + received);
+    }).detach();
     nodes.Start("NODE1");
 
     std::printf("InstallAgent and RemoveAgent on NODE1 of a temporary lab, time scale 1, %d rounds\n",
-                rounds);
+                *rounds);
     std::vector<double> installBeyond;
     std::vector<double> removeBeyond;
     LPCWSTR arguments[] = {u"1"};
-    for (int round = 1; round <= rounds; ++round) {
+    for (int round = 1; round <= *rounds; ++round) {
         CapturedOutput installOutput(lab.Folder() / "install.out");
         const Clock::time_point installStart = Clock::now();
         const DWORD status = deploy::InstallAgent(u"NODE1", 1, arguments);
         const Clock::duration installTime = Clock::now() - installStart;
         installOutput.Finish();
         if (status != 0) {
-            std::printf("round %d: InstallAgent failed with %u; see %s\n", round,
-                        static_cast<unsigned>(status), lab.Folder().c_str());
+            std::printf("round %d: InstallAgent failed with %u\n", round, static_cast<unsigned>(status));
             return 1;
         }
 

@@ -4,6 +4,7 @@
 // and, for the console, decoding that reply into the caller's buffer. Each figure runs for
 // about a second.
 #include "agent/contract/NodeAgentMarshal.h"
+#include "bench/BenchCommandLine.h"
 #include "platform/win32/WinError.h"
 
 #include <chrono>
@@ -43,7 +44,15 @@ void Measure(const char* name, std::size_t replyBytes, const std::function<bool(
 
 } // namespace
 
-int main() {
+constexpr const char* kUsage =
+    "Marshalling cost of the largest NodeAgent reply (procedure 9, 41,240 bytes), for the agent\n"
+    "serving one call and for the console decoding the reply.\n\n"
+    "usage: bench_nodeagent_marshal\n";
+
+int main(int argc, char** argv) {
+    if (std::optional<int> exitCode = bench::HelpOrRefusal(argc, argv, 0, kUsage)) {
+        return *exitCode;
+    }
     // The console's request: another node named, configuration 0, the contract's record size.
     std::vector<WCHAR> record(nodeagent::kStorageRecordChars);
     Argument arguments[4] = {};

@@ -3,6 +3,7 @@
 // Prints the record's length, the keys per pass, scans per second and nanoseconds per key.
 #include "agent/include/ResultRecordReader.h"
 #include "agent/record/ResultRecordWriter.h"
+#include "bench/BenchCommandLine.h"
 
 #include <chrono>
 #include <cstdio>
@@ -90,7 +91,15 @@ std::vector<RecordToken> ConsoleKeys() {
 
 } // namespace
 
-int main() {
+constexpr const char* kUsage =
+    "How long the console takes to read a full procedure-9 record (20620 characters): scans\n"
+    "per second and nanoseconds per key.\n\n"
+    "usage: bench_result_record_scan\n";
+
+int main(int argc, char** argv) {
+    if (std::optional<int> exitCode = bench::HelpOrRefusal(argc, argv, 0, kUsage)) {
+        return *exitCode;
+    }
     std::vector<WCHAR> reply(kRecordCapacity, 0);
     reply[0] = u' ';
     ResultRecordWriter writer(reply.data(), reply.size());

@@ -2,6 +2,7 @@
 // sizes as the floor: calls per second and p50/p99 latency of a call without arguments for 1,
 // 16, 256 and 1234 concurrent callers (each on its own binding), then the throughput of a
 // 41,240-byte reply. Every level is bounded in calls and in time.
+#include "bench/BenchCommandLine.h"
 #include "platform/rpc/Rpc.h"
 #include "platform/win32/WinError.h"
 
@@ -248,7 +249,15 @@ std::u16string ServerBinding() {
 
 } // namespace
 
-int main() {
+constexpr const char* kUsage =
+    "Round trips of the RPC runtime over TCP loopback beside a plain TCP echo: calls per second\n"
+    "and p50/p99 latency for 1 to 1234 concurrent callers, and the throughput of a 41,240-byte reply.\n\n"
+    "usage: bench_rpc_roundtrip\n";
+
+int main(int argc, char** argv) {
+    if (std::optional<int> exitCode = bench::HelpOrRefusal(argc, argv, 0, kUsage)) {
+        return *exitCode;
+    }
     rlimit files{};
     ::getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;

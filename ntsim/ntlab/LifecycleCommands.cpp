@@ -8,8 +8,10 @@
 #include "platform/text/Utf16.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <system_error>
@@ -67,6 +69,7 @@ public:
     explicit LabLock(const lab::LabLayout& layout) {
         m_fd = ::open(layout.Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_fd < 0) {
+            m_openError = errno;
             return;
         }
         auto deadline = std::chrono::steady_clock::now() + kLockLimit;
@@ -90,7 +93,9 @@ public:
 
     // False, with a message written, when another ntlab kept the lab longer than ntlab waits.
     bool Held(const lab::LabLayout& layout) const {
-        if (!m_held) {
+        if (m_openError != 0) {
+            std::fprintf(stderr, "ntlab: %s: %s\n", layout.Folder().c_str(), std::strerror(m_openError));
+        } else if (!m_held) {
             std::fprintf(stderr,
                          "ntlab: %s: another ntlab has been starting, stopping or resetting it for %lld s; "
                          "try again when it is done\n",
@@ -101,6 +106,7 @@ public:
 
 private:
     int m_fd = -1;
+    int m_openError = 0;
     bool m_held = false;
 };
 

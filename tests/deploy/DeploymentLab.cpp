@@ -28,15 +28,16 @@ DeploymentLab::DeploymentLab() {
     platform::SetTimeScale(0.01);
 }
 
-toml::table DeploymentLab::Status() const {
+toml::table DeploymentLab::Status(const char* computer) const {
     const platform::lab::LabNetwork network = platform::lab::LoadLabNetwork(Layout().NetworkFile());
     toml::table document;
-    EXPECT_EQ(ntsim::node::FetchNodeStatus(Layout(), *network.FindComputer(kNode), document), RPC_S_OK);
+    EXPECT_EQ(ntsim::node::FetchNodeStatus(Layout(), *network.FindComputer(computer), document), RPC_S_OK);
     return document;
 }
 
-std::optional<toml::table> DeploymentLab::StatusEntry(const char* section, std::string_view name) const {
-    const toml::table document = Status();
+std::optional<toml::table> DeploymentLab::StatusEntry(const char* section, std::string_view name,
+                                                      const char* computer) const {
+    const toml::table document = Status(computer);
     if (const toml::array* entries = document[section].as_array()) {
         for (const toml::node& entry : *entries) {
             const toml::table* fields = entry.as_table();
@@ -46,6 +47,20 @@ std::optional<toml::table> DeploymentLab::StatusEntry(const char* section, std::
         }
     }
     return std::nullopt;
+}
+
+std::string DeploymentLab::SettledState(std::string_view name, const char* computer) const {
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string state;
+    do {
+        const std::optional<toml::table> service = StatusEntry("services", name, computer);
+        state = service ? (*service)["state"].value_or(std::string()) : "(no such service)";
+        if (!state.ends_with("pending")) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < giveUpAt);
+    return state;
 }
 
 std::optional<ntsim::node::ServiceConfig> DeploymentLab::AgentRegistration() const {

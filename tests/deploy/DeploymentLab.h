@@ -24,10 +24,16 @@ class DeploymentLab : public labtest::WorkstationLab {
 protected:
     DeploymentLab();
 
-    // NODE1's status document (services, shares, endpoints, pipes).
-    toml::table Status() const;
+    // NODE1's (or `computer`'s) status document (services, shares, endpoints, pipes).
+    toml::table Status(const char* computer = kNode) const;
     // The entry named `name` of a section of the status document; nullopt when there is none.
-    std::optional<toml::table> StatusEntry(const char* section, std::string_view name) const;
+    std::optional<toml::table> StatusEntry(const char* section, std::string_view name,
+                                           const char* computer = kNode) const;
+    // The state of NODE1's (or `computer`'s) service `name` once it is no longer pending ("running",
+    // "stopped",
+    // ...), waited for in real time: the deployment's own settle wait is scaled down to a few
+    // milliseconds, which a busy machine may not start the agent in.
+    std::string SettledState(std::string_view name, const char* computer = kNode) const;
     // The registration of "VtarnService" in NODE1's service database file.
     std::optional<ntsim::node::ServiceConfig> AgentRegistration() const;
     // The Linux path of a file on NODE1's drive C (`path` below C:\, '/'-separated).

@@ -37,7 +37,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, LastErrorTextTest,
                                          ErrorCase{ERROR_SERVICE_EXISTS, 256}, ErrorCase{0xDEAD, 256},
                                          // "Access is denied.\r\n" is 19 characters: 33 fits, 32 does not.
                                          ErrorCase{ERROR_ACCESS_DENIED, 33},
-                                         ErrorCase{ERROR_ACCESS_DENIED, 32}));
+                                         ErrorCase{ERROR_ACCESS_DENIED, 32}),
+                         [](const testing::TestParamInfo<ErrorCase>& param) {
+                             return "Error" + std::to_string(param.param.error) + "In" +
+                                    std::to_string(param.param.capacity) + "Characters";
+                         });
 
 struct FailureCase {
     DWORD error;
@@ -60,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{ERROR_SERVICE_EXISTS,
                                 "StartService failed - The specified service already exists. (0x431)\n"},
                     // An error the system has no text for: the line ends right after "- ".
-                    FailureCase{0xDEAD, "StartService failed - \n"}));
+                    FailureCase{0xDEAD, "StartService failed - \n"}),
+    [](const testing::TestParamInfo<FailureCase>& param) {
+        return "Error" + std::to_string(param.param.error);
+    });
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/services/Service.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
+#include "tests/lab/support/LabRuns.h"
 #include "tests/lab/support/WorkstationLab.h"
 
 #include <gtest/gtest.h>
@@ -239,8 +240,8 @@ TEST_F(ServiceControl, ProcessOfAKilledNtnodeEndsWhenItsComputerStartsAgain) {
     ASSERT_TRUE(StartServiceW(service.value, 0, nullptr)) << GetLastError();
     ASSERT_EQ(WaitForState(service.value, SERVICE_RUNNING).dwCurrentState, SERVICE_RUNNING);
     EXPECT_EQ(std::distance(fs::directory_iterator(processes), fs::directory_iterator()), 1);
-    ControlService(service.value, SERVICE_CONTROL_STOP, &status);
-    WaitForState(service.value, SERVICE_STOPPED);
+    m_nodes.Stop("NODE1");
+    EXPECT_EQ(labtest::ProcessesOfLab(m_lab.Folder()), std::vector<pid_t>{});
 }
 
 TEST_F(ServiceControl, NtlabScQueriesStartsAndStopsWithTheManagersErrors) {

@@ -1,7 +1,15 @@
 // Calls through the runtime in one process: bodies both ways, faults as statuses, callbacks,
 // many callers at once, the concurrency limit, and stopping with calls in flight.
 #include "platform/rpc/Rpc.h"
+#include "platform/text/Utf16.h"
+#include "platform/win32/WinError.h"
 #include "tests/rpc/support/ServerFixture.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -188,6 +196,48 @@ TEST_F(RpcCall, CallsBeyondTheMaximumAreRefusedAsBusy) {
     held.join();
     EXPECT_EQ(heldStatus, RPC_S_OK);
     EXPECT_EQ(other.Call(Ping, {}, reply), RPC_S_OK);
+}
+
+// A call on a binding with RPC_C_OPT_CALL_TIMEOUT gives up on a server routine that holds it and
+// on a peer that never answers its bind; the binding then works again, and a bad option is
+// refused.
+TEST_F(RpcCall, CallTimeoutEndsTheWaitForAnAnswer) {
+    Gate gate;
+    SetBlockHandler([&gate] { gate.Hold(); });
+    int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 4), 0); // connections are accepted by the system, never read
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+    std::u16string silentBinding =
+        u"ncacn_ip_tcp:127.0.0.1[" + platform::ToUtf16(std::to_string(ntohs(address.sin_port))) + u"]";
+
+    struct Case {
+        const char* name;
+        std::u16string binding;
+        TestProcedure procedure;
+    };
+    for (const Case& test : {Case{"routine holds the call", ServerBinding(u"ncacn_ip_tcp"), Block},
+                             Case{"peer never answers", silentBinding, Ping}}) {
+        SCOPED_TRACE(test.name);
+        ClientBinding binding(test.binding);
+        ASSERT_EQ(RpcBindingSetOption(binding.Handle(), RPC_C_OPT_CALL_TIMEOUT, 200), RPC_S_OK);
+        rpc::Bytes reply;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(binding.Call(test.procedure, {}, reply), RPC_S_CALL_CANCELLED);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    }
+    gate.Open();
+    ClientBinding again(ServerBinding(u"ncacn_ip_tcp"));
+    ASSERT_EQ(RpcBindingSetOption(again.Handle(), RPC_C_OPT_CALL_TIMEOUT, 200), RPC_S_OK);
+    rpc::Bytes reply;
+    EXPECT_EQ(again.Call(Ping, {}, reply), RPC_S_OK);
+    EXPECT_EQ(RpcBindingSetOption(again.Handle(), 9999, 1), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RpcBindingSetOption(nullptr, RPC_C_OPT_CALL_TIMEOUT, 1), RPC_S_INVALID_BINDING);
+    ::close(silent);
 }
 
 void StopFromSignal(int) {

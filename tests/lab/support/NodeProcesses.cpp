@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -39,6 +40,10 @@ std::pair<std::string, int> RunCommand(const std::string& command) {
 }
 
 NodeProcesses::~NodeProcesses() {
+    StopAll();
+}
+
+void NodeProcesses::StopAll() {
     while (!m_running.empty()) {
         Stop(m_running.begin()->first);
     }
@@ -50,6 +55,9 @@ void NodeProcesses::Start(const std::string& computer) {
     std::string log = (m_lab.Folder() / (computer + ".log")).string();
     pid_t pid = ::fork();
     if (pid == 0) {
+        // A test program that is killed takes its ntnodes with it (their SIGTERM stops what they
+        // started); the thread that forks here is the program's main thread, which lives as long.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         ::dup2(fd, 1);
         ::dup2(fd, 2);

@@ -28,6 +28,8 @@ public:
     void Start(const std::string& computer);
     // `signal` (SIGKILL: as if it crashed), then waits for it to end; its exit status.
     int Stop(const std::string& computer, int signal = SIGTERM);
+    // Stops every ntnode started here.
+    void StopAll();
 
 private:
     const TempLab& m_lab;
