@@ -373,8 +373,8 @@ std::vector<ServiceDef> BuiltInServices() {
 }
 
 const std::vector<std::string>& ReservedProfileTables() {
-    static const std::vector<std::string> names = {"machine", "pci",          "bridge",  "slot",  "rom",
-                                                   "eisa",    "storage_port", "cluster", "health"};
+    static const std::vector<std::string> names = {"machine", "pci",  "bridge",       "slot",
+                                                   "rom",     "eisa", "storage_port", "health"};
     return names;
 }
 
@@ -493,6 +493,14 @@ MachineProfile LoadMachineProfile(const std::filesystem::path& file, const std::
 
     for (TableReader& reader : root.OptionalTableArray("adapter")) {
         profile.adapters.push_back(ReadAdapter(reader));
+    }
+
+    if (std::optional<TableReader> tcpip = root.OptionalTable("tcpip")) {
+        profile.tcpip.running = tcpip->OptionalBool("running").value_or(true);
+        tcpip->Finish();
+    }
+    if (std::optional<TableReader> cluster = root.OptionalTable("cluster")) {
+        profile.cluster = platform::cluster::ReadClusterDef(*cluster);
     }
 
     for (const std::string& name : ReservedProfileTables()) {
