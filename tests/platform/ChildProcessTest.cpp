@@ -44,22 +44,30 @@ protected:
         DWORD readEnd; // the error of the read that ended the output
         DWORD exitCode;
     };
-    // Starts `commandLine` with its standard output on a pipe and reads it to its end.
-    static Run Capture(std::u16string commandLine) {
+    // Starts `commandLine` with its standard output on a new pipe, whose read end `read` gets.
+    static BOOL StartWithOutputPipe(std::u16string commandLine, HANDLE& read, PROCESS_INFORMATION& child) {
         SECURITY_ATTRIBUTES inherit{12, nullptr, TRUE};
-        HANDLE read = nullptr;
         HANDLE write = nullptr;
         EXPECT_TRUE(CreatePipe(&read, &write, &inherit, 0));
         STARTUPINFOW startup{};
         startup.cb = kStartupInfoSize;
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdOutput = write;
+        BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                                      NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &child);
+        DWORD error = GetLastError();
+        CloseHandle(write);
+        SetLastError(error);
+        return started;
+    }
+
+    // Starts `commandLine` with its standard output on a pipe and reads it to its end.
+    static Run Capture(std::u16string commandLine) {
+        HANDLE read = nullptr;
         PROCESS_INFORMATION child{};
         Run run{};
-        run.started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                                     NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &child);
+        run.started = StartWithOutputPipe(std::move(commandLine), read, child);
         run.error = GetLastError();
-        CloseHandle(write);
         if (run.started) {
             char buffer[256];
             DWORD count = 0;
@@ -115,19 +123,9 @@ TEST_F(ChildProcesses, FindsTheProgramThroughThePathAndSplitsItsArguments) {
 
 TEST_F(ChildProcesses, TerminateEndsAChildAndWhatItStartedSoThatItsOutputEnds) {
     WriteScript("lingers.exe", "printf started; sleep 1000 & sleep 1000");
-    SECURITY_ATTRIBUTES inherit{12, nullptr, TRUE};
     HANDLE read = nullptr;
-    HANDLE write = nullptr;
-    ASSERT_TRUE(CreatePipe(&read, &write, &inherit, 0));
-    STARTUPINFOW startup{};
-    startup.cb = kStartupInfoSize;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = write;
     PROCESS_INFORMATION child{};
-    std::u16string command = u"lingers";
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                               &child));
-    CloseHandle(write);
+    ASSERT_TRUE(StartWithOutputPipe(u"lingers", read, child));
     char buffer[16] = {};
     DWORD count = 0;
     ASSERT_TRUE(ReadFile(read, buffer, 7, &count, nullptr));
