@@ -11,6 +11,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/rpc/Rpc.h"
 #include "platform/services/Service.h"
+#include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
 
 #include <gtest/gtest.h>
@@ -73,11 +74,16 @@ constexpr RPC_STATUS kNotEnterprise = 31;
 // the agent deployed on NODE1 and bound as the console binds.
 class ProbedAgent : public DeploymentLab {
 protected:
-    ProbedAgent() {
+    ProbedAgent() : ProbedAgent(kHead + kAdapter + kCluster, kNode2Profile) {}
+
+    // With the given profiles, and `segments` added to the lab's network.toml.
+    ProbedAgent(const std::string& node1Profile, const std::string& node2Profile,
+                const std::string& segments = "") {
         m_nodes.Stop(deploytest::kNode);
         fs::remove_all(Layout().ComputerState(deploytest::kNode));
-        WriteNode1Profile(kHead + kAdapter + kCluster);
-        m_lab.Write("NODE2/machine.toml", kNode2Profile);
+        WriteNode1Profile(node1Profile);
+        m_lab.Write("NODE2/machine.toml", node2Profile);
+        std::ofstream(Layout().NetworkFile(), std::ios::app) << segments;
         m_nodes.Start(deploytest::kNode);
         m_nodes.Start("NODE2");
         EXPECT_EQ(Install().status, ERROR_SUCCESS);
@@ -408,6 +414,52 @@ TEST_F(ProbedAgent, RefusesAnAccountThatDoesNotAdministerTheNode) {
                          &length),
               static_cast<RPC_STATUS>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(length, -1);
+}
+
+// The default lab's servers, as labs/default describes them, are the case where every check
+// passes.
+std::string DefaultLabFile(const std::string& path) {
+    std::ifstream in(fs::path(TARN_SOURCE_DIR) / "labs" / "default" / path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class DefaultLabAgent : public ProbedAgent {
+protected:
+    DefaultLabAgent()
+        : ProbedAgent(DefaultLabFile("NODE1/machine.toml"), DefaultLabFile("NODE2/machine.toml"),
+                      "\n[[segment]]\nname = \"interconnect\"\n") {}
+};
+
+TEST_F(DefaultLabAgent, PassesEverySystemSoftwareAndNetworkCheck) {
+    std::vector<WCHAR> version(kOsVersionChars, u'\0');
+    EXPECT_EQ(GetOsVersion(Agent(), version.data(), kOsVersionChars), RPC_S_OK);
+    EXPECT_EQ(TextOf(std::u16string(version.begin(), version.end())),
+              u"Windows NT, Version 4.0, (Build 1381:Service Pack 6)Enterprise Edition");
+
+    LONG failure = -5;
+    LONG nodeState = 77;
+    std::vector<WCHAR> name(kClusterNameChars, u'\0');
+    std::vector<WCHAR> clusterVersion(kClusterVersionChars, u'\0');
+    EXPECT_EQ(GetClusterInfo(Agent(), u"NODE1", &failure, &nodeState, name.data(), kClusterNameChars,
+                             clusterVersion.data(), kClusterVersionChars),
+              RPC_S_OK);
+    EXPECT_EQ(failure, 0);
+    EXPECT_EQ(nodeState, 0);
+    EXPECT_EQ(TextOf(std::u16string(name.begin(), name.end())), u"TARNCLUS");
+
+    const Capture configuration = IpConfigOfNode1();
+    EXPECT_EQ(configuration.status, RPC_S_OK);
+    for (const char16_t* line :
+         {u"Ethernet adapter El90x1:", u"IP Address  . . . . . . . . : 10.10.1.11",
+          u"Ethernet adapter El90x2:", u"IP Address  . . . . . . . . : 192.168.100.1"}) {
+        EXPECT_NE(configuration.text.find(line), std::u16string::npos) << platform::ToUtf8(line);
+    }
+
+    for (const char16_t* address : {u"10.10.1.12", u"192.168.100.2"}) {
+        const Capture ping = RunCommandOnNode1(u"ping -n 1 " + std::u16string(address));
+        EXPECT_EQ(ping.status, RPC_S_OK);
+        EXPECT_NE(TextOf(ping.text).find(u"TTL="), std::u16string::npos) << platform::ToUtf8(address);
+    }
 }
 
 } // namespace
