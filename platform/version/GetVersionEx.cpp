@@ -1,12 +1,14 @@
 #include "platform/version/Version.h"
 
 #include "platform/registry/Registry.h"
+#include "platform/text/WideString.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
 
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -15,14 +17,20 @@ const WCHAR kCurrentVersionKey[] = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVer
 // A REG_SZ value of `key` into `text` (`capacity` characters with its NUL), cut to fit.
 LSTATUS ReadText(HKEY key, LPCWSTR name, WCHAR* text, DWORD capacity) {
     DWORD type = 0;
-    DWORD size = capacity * sizeof(WCHAR);
-    LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(text), &size);
-    if (status == ERROR_SUCCESS && type != REG_SZ) {
+    DWORD size = 0;
+    LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size);
+    if (status != ERROR_SUCCESS) {
+        return status;
+    }
+    if (type != REG_SZ) {
         return ERROR_INVALID_DATA;
     }
-    text[capacity - 1] = u'\0';
-    if (status == ERROR_SUCCESS && size / sizeof(WCHAR) < capacity) {
-        text[size / sizeof(WCHAR)] = u'\0';
+    std::vector<WCHAR> value(size / sizeof(WCHAR) + 1, u'\0');
+    status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(value.data()), &size);
+    if (status == ERROR_SUCCESS) {
+        platform::CopyText(
+            text, capacity,
+            std::u16string_view(value.data(), platform::BoundedLength(value.data(), size / sizeof(WCHAR))));
     }
     return status;
 }

@@ -200,6 +200,9 @@ TEST_F(ProbedAgent, OsVersionNamesTheServicePackAndTheEnterpriseEditionFromThePr
          u"Windows NT, Version 4.0, (Build 1381:)Enterprise Edition"},
         {"a service pack too long for the field", u"Enterprise\0\0"s, longPack, RPC_S_OK,
          u"Windows NT, Version 4.0, (Build 1381:Service Pack 6 with a long and very d)Enterprise Edition"},
+        {"a service pack longer than the version record holds", u"Enterprise\0\0"s, std::u16string(300, u'x'),
+         RPC_S_OK,
+         u"Windows NT, Version 4.0, (Build 1381:" + std::u16string(37, u'x') + u")Enterprise Edition"},
     };
     for (const Case& c : cases) {
         SetNode1Value(kProductOptions, u"ProductSuite", REG_MULTI_SZ, c.suite, c.suite.empty());
