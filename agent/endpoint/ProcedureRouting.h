@@ -1,6 +1,6 @@
 #pragma once
 // The agent's NodeAgent server: each procedure goes to the one operation that answers it, and
-// only a caller the agent can impersonate gets past Ping.
+// only a caller who administers the computer gets past Ping.
 #include "agent/endpoint/MachineIdentification.h"
 #include "agent/include/NodeAgentServer.h"
 
@@ -43,10 +43,9 @@ private:
 };
 
 // The interface to register: dispatches to `routines` (which must outlive the registration),
-// except that every procedure but Ping is refused with ERROR_ACCESS_DENIED, before its request
-// is decoded, when the caller cannot be impersonated. Procedure 8 runs any command line under
-// the agent's account and the storage procedures reserve and reset disks, so none of them is
-// served to a caller the transport did not authenticate.
+// except that procedures 2 to 13 are refused with ERROR_ACCESS_DENIED, before their request is
+// decoded, to a caller CheckClientAccess refuses; CheckAccess gives that refusal as its own
+// normal reply, and Ping is open to everyone.
 RPC_SERVER_INTERFACE MakeGuardedServerInterface(nodeagent::ServerRoutines& routines);
 
 // The process's interface: the guarded dispatcher over a ProcedureRouting on the process's

@@ -7,15 +7,18 @@
 
 namespace console::interpret {
 
+bool HasUsableAddress(const NodeAddresses& addresses) {
+    return std::any_of(addresses.adapters.begin(), addresses.adapters.end(), [](const auto& adapter) {
+        return std::any_of(adapter.begin(), adapter.end(),
+                           [](const std::u16string& address) { return address != u"0.0.0.0"; });
+    });
+}
+
 std::vector<std::u16string> PingLines(const NodeAddresses& own, const NodeAddresses& other,
                                       const RunCommand& run) {
     namespace ids = console_strings;
-    const auto usable = [](const std::u16string& address) { return address != u"0.0.0.0"; };
-    const bool hasAddress = std::any_of(own.adapters.begin(), own.adapters.end(), [&](const auto& addresses) {
-        return std::any_of(addresses.begin(), addresses.end(), usable);
-    });
     std::vector<std::u16string> lines;
-    if (!hasAddress) {
+    if (!HasUsableAddress(own)) {
         return lines;
     }
     const std::u16string blank = ConsoleText(ids::kOneSpace);

@@ -18,6 +18,9 @@ struct NodeAddresses {
     std::vector<std::vector<std::u16string>> adapters; // per adapter, its addresses in order
 };
 
+// Whether any adapter holds an address other than "0.0.0.0": a node without one pings nothing.
+bool HasUsableAddress(const NodeAddresses& addresses);
+
 // Runs a command on the pinging node: its status, the output and its length in characters.
 using RunCommand =
     std::function<RPC_STATUS(const std::u16string& command, std::u16string& output, LONG& length)>;

@@ -8,6 +8,8 @@
 #include "console/run/RunVerification.h"
 #include "console/store/StoreLine.h"
 
+#include <algorithm>
+
 namespace console::run {
 namespace {
 
@@ -19,7 +21,9 @@ void CrossNodePing(VerificationState& state, RunBindings& bindings, store::CMDIE
         const int other = 3 - node;
         const interpret::NodeAddresses& own = state.addressTables.at(static_cast<std::size_t>(node - 1));
         const interpret::NodeAddresses& others = state.addressTables.at(static_cast<std::size_t>(other - 1));
-        if (own.adapters.empty() || others.adapters.empty()) {
+        const bool anythingToPing = std::any_of(others.adapters.begin(), others.adapters.end(),
+                                                [](const auto& addresses) { return !addresses.empty(); });
+        if (!interpret::HasUsableAddress(own) || !anythingToPing) {
             continue; // nothing to ping from, or nothing to ping
         }
         if (progress != nullptr) {

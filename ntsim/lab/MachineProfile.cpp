@@ -357,8 +357,8 @@ std::vector<ServiceDef> BuiltInServices() {
 }
 
 const std::vector<std::string>& ReservedProfileTables() {
-    static const std::vector<std::string> names = {"machine", "pci",          "bridge",  "slot",  "rom",
-                                                   "eisa",    "storage_port", "cluster", "health"};
+    static const std::vector<std::string> names = {"machine", "pci",  "bridge",       "slot",
+                                                   "rom",     "eisa", "storage_port", "health"};
     return names;
 }
 
@@ -479,6 +479,13 @@ MachineProfile LoadMachineProfile(const std::filesystem::path& file, const std::
         profile.adapters.push_back(ReadAdapter(reader));
     }
 
+    if (std::optional<TableReader> tcpip = root.OptionalTable("tcpip")) {
+        profile.tcpip.running = tcpip->OptionalBool("running").value_or(true);
+        tcpip->Finish();
+    }
+    if (std::optional<TableReader> cluster = root.OptionalTable("cluster")) {
+        profile.cluster = platform::cluster::ReadClusterDef(*cluster);
+    }
     if (std::optional<TableReader> lsa = root.OptionalTable("lsa")) {
         platform::lab::ReadLsa(*lsa, profile.lsa);
     }

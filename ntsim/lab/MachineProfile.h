@@ -3,6 +3,7 @@
 // people: a product suite by name, services by name and state, registry values by type and
 // value. Every table and field is optional; what is left out takes the default of a certified
 // Windows NT 4.0 Server with Service Pack 6 in a domain.
+#include "platform/cluster/ClusterProfile.h"
 #include "platform/lab/DomainProfile.h"
 #include "platform/win32/WinTypes.h"
 
@@ -92,6 +93,11 @@ struct AdapterDef {
     std::size_t line = 0;
 };
 
+// The TCP/IP protocol and the cluster software, as "ipconfig" and the cluster library see them.
+struct TcpipDef {
+    bool running = true; // false: "ipconfig" finds TCP/IP not running
+};
+
 struct MachineProfile {
     std::string file;     // where it was read from, for messages
     std::string computer; // the computer it belongs to
@@ -102,6 +108,8 @@ struct MachineProfile {
     std::vector<RegistryValueDef> registry;
     std::vector<ShareDef> shares; // beyond the default administrative shares
     std::vector<AdapterDef> adapters;
+    TcpipDef tcpip;
+    std::optional<platform::cluster::ClusterDef> cluster; // none: the cluster software is not installed
 
     // How the computer's local security policy answers its own processes.
     platform::lab::LsaDef lsa;
@@ -124,7 +132,7 @@ const char* ServiceStartWord(ServiceStart start);
 const char* ProductTypeWord(ProductType type);
 
 // The top-level tables a machine.toml may hold that are accepted but read by later parts of
-// the simulation (PCI functions, ROM and EISA data, storage ports, cluster library, ...).
+// the simulation (PCI functions, ROM and EISA data, storage ports, ...).
 const std::vector<std::string>& ReservedProfileTables();
 
 } // namespace ntsim::lab

@@ -98,7 +98,8 @@ constexpr DWORD SERVICE_CONTROL_SHUTDOWN = 0x00000005;
 // empty for the own computer). Only the active database exists: a database name other than
 // null or "ServicesActive" fails with ERROR_DATABASE_DOES_NOT_EXIST. An unknown or silent
 // computer fails with RPC_S_SERVER_UNAVAILABLE; a caller the computer does not let have the
-// access asked for gets ERROR_ACCESS_DENIED.
+// access asked for gets ERROR_ACCESS_DENIED. A server thread that impersonates its RPC client
+// (RpcImpersonateClient) gets what that client may have, not what its own process may.
 SC_HANDLE OpenSCManagerW(LPCWSTR lpMachineName, LPCWSTR lpDatabaseName, DWORD dwDesiredAccess);
 
 // `lpDependencies` is a list of NUL-terminated names closed by a second NUL (or null).

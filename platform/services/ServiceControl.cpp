@@ -4,6 +4,7 @@
 
 #include "platform/lab/NodeConnection.h"
 #include "platform/services/ScmWire.h"
+#include "platform/services/internal/ImpersonatedAccess.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/LastError.h"
@@ -87,6 +88,11 @@ SC_HANDLE OpenSCManagerW(LPCWSTR lpMachineName, LPCWSTR lpDatabaseName, DWORD dw
     std::u16string_view database = platform::WideView(lpDatabaseName);
     if (!database.empty() && !platform::EqualsIgnoreCase(database, u"ServicesActive")) {
         SetLastError(ERROR_DATABASE_DOES_NOT_EXIST);
+        return nullptr;
+    }
+    if (DWORD refused = platform::services::CheckImpersonatedManagerAccess(lpMachineName, dwDesiredAccess);
+        refused != ERROR_SUCCESS) {
+        SetLastError(refused);
         return nullptr;
     }
     auto object = std::make_unique<SC_HANDLE__>();

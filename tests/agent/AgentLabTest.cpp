@@ -130,15 +130,16 @@ TEST_F(AgentInALab, RunsAsAServiceOfTheComputer) {
     EXPECT_THAT(status, HasSubstr("df34bdae-f157-11d0-95da-00805fe6d053 1.0"));
 
     // The console's way in: a named pipe of NODE1, opened as the workstation's account, on which
-    // the agent can impersonate its caller. A TCP caller is anonymous: only Ping is served.
+    // the agent can impersonate its caller, who administers NODE1. A TCP caller is anonymous:
+    // only Ping is served.
     {
         AsTheWorkstation workstation(lab->Folder());
         agenttest::AgentBinding pipe(u"ncacn_np:NODE1");
         EXPECT_EQ(nodeagent::Ping(pipe.Handle()), RPC_S_OK);
         EXPECT_EQ(nodeagent::CheckAccess(pipe.Handle()), RPC_S_OK);
         WCHAR version[nodeagent::kOsVersionChars];
-        EXPECT_EQ(nodeagent::GetOsVersion(pipe.Handle(), version, nodeagent::kOsVersionChars),
-                  ERROR_CALL_NOT_IMPLEMENTED);
+        EXPECT_EQ(nodeagent::GetOsVersion(pipe.Handle(), version, nodeagent::kOsVersionChars), 31u)
+            << "the profile's default: a Server without the Enterprise Edition";
 
         const std::string port = TcpPortOfTheAgent(status);
         ASSERT_FALSE(port.empty()) << status;

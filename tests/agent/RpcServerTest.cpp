@@ -1,14 +1,17 @@
 // The agent's RPC server as the console meets it: registered on the protocol sequences the
 // run time offers, found through the endpoint map, serving Ping to everyone and every other
-// procedure only to an authenticated caller, and answering the procedures whose probes are not
-// built yet with ERROR_CALL_NOT_IMPLEMENTED.
+// procedure only to an authenticated caller who administers the computer, and answering the procedures whose
+// probes are not built yet with ERROR_CALL_NOT_IMPLEMENTED.
 #include "tests/agent/AgentBinding.h"
 #include "tests/agent/ServerHarness.h"
 #include "tests/agent/TestTransports.h"
+#include "tests/lab/support/NodeProcesses.h"
+#include "tests/lab/support/TempLab.h"
 
 #include "agent/endpoint/NodeKey.h"
 #include "agent/include/NodeAgent.h"
 #include "agent/include/NodeAgentClient.h"
+#include "platform/lab/LabEnvironment.h"
 #include "platform/rpc/EndpointMapClient.h"
 #include "platform/win32/WinError.h"
 
@@ -22,12 +25,37 @@ namespace {
 using namespace agenttest;
 using namespace nodeagent;
 
+// This process as a process of NODE1 of a running lab whose Administrator, the authenticated
+// pipes' caller, administers NODE1, so that the server can ask NODE1 whether its caller may.
+class AsAProcessOfNode1 {
+public:
+    AsAProcessOfNode1()
+        : m_ports(labtest::FreePorts(3)),
+          m_labVariable(platform::lab::kLabVariable, (m_lab.WriteStandard(m_ports), m_lab.Folder().string())),
+          m_computer(platform::lab::kComputerVariable, "NODE1"),
+          m_computerFolder(platform::lab::kComputerDirVariable,
+                           (m_lab.Folder() / "state" / "NODE1").string()),
+          m_account(platform::lab::kAccountVariable, std::nullopt), m_nodes(m_lab) {
+        m_nodes.Start("NODE1");
+    }
+
+private:
+    labtest::TempLab m_lab;
+    std::vector<std::uint16_t> m_ports;
+    labtest::ScopedVariable m_labVariable;
+    labtest::ScopedVariable m_computer;
+    labtest::ScopedVariable m_computerFolder;
+    labtest::ScopedVariable m_account;
+    labtest::NodeProcesses m_nodes;
+};
+
 // One server for the suite, started with "2" like the console's second node, on a run time
 // that has no local transport: of the four protocol sequences only "ncacn_ip_tcp" and
 // "ncacn_np" can be registered.
 class AgentRpcServer : public testing::Test {
 protected:
     static void SetUpTestSuite() {
+        node1 = new AsAProcessOfNode1;
         InstallAuthenticatedPipes();
         WithoutTransports noLocalRpc({u"ncalrpc"});
         host = new RecordingHost;
@@ -37,12 +65,15 @@ protected:
     static void TearDownTestSuite() {
         delete server;
         delete host;
+        delete node1;
     }
 
+    static AsAProcessOfNode1* node1;
     static RecordingHost* host;
     static BackgroundServer* server;
 };
 
+AsAProcessOfNode1* AgentRpcServer::node1 = nullptr;
 RecordingHost* AgentRpcServer::host = nullptr;
 BackgroundServer* AgentRpcServer::server = nullptr;
 
@@ -107,22 +138,12 @@ struct ConsoleBuffers {
 TEST_F(AgentRpcServer, AnswersProceduresWithoutProbeWithCallNotImplemented) {
     auto buffers = std::make_unique<ConsoleBuffers>();
     ConsoleBuffers& x = *buffers;
-    WCHAR command[kCommandChars] = u"ping -n 1 10.0.0.2";
     const UnbuiltCase cases[] = {
         {kGetMachineModel, [&](handle_t h) { return GetMachineModel(h, 0, x.a, kModelChars); }},
-        {kGetOsVersion, [&](handle_t h) { return GetOsVersion(h, x.a, kOsVersionChars); }},
-        {kGetClusterInfo,
-         [&](handle_t h) {
-             return GetClusterInfo(h, u"NODE2", &x.in1, &x.in2, x.a, kClusterNameChars, x.b,
-                                   kClusterVersionChars);
-         }},
         {kGetNicSlots,
          [&](handle_t h) {
              return GetNicSlots(h, nullptr, &x.in1, x.a, kAdapterListChars, &x.in2, x.b, kOtherAdaptersChars);
          }},
-        {kGetIpConfig, [&](handle_t h) { return GetIpConfig(h, nullptr, x.b, kIpConfigChars, &x.in1); }},
-        {kRunCommand,
-         [&](handle_t h) { return RunCommand(h, command, kCommandChars, x.a, kCommandOutputChars, &x.in1); }},
         {kTestStorage, [&](handle_t h) { return TestStorage(h, nullptr, 0, x.a, kStorageRecordChars); }},
         {kGetControllerSlots,
          [&](handle_t h) { return GetControllerSlots(h, 1, &x.in1, x.a, kControllerSlotsChars); }},

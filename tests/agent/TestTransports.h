@@ -10,7 +10,7 @@
 
 namespace agenttest {
 
-inline constexpr const char16_t* kPipeAccount = u"LAB\\Administrator";
+inline constexpr const char16_t* kPipeAccount = u"TARNDOM\\Administrator";
 
 // Installs the authenticating "ncacn_np" transport.
 void InstallAuthenticatedPipes();

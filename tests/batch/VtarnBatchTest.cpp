@@ -219,13 +219,30 @@ TEST_F(VtarnBatchOnLab, ATwoNodeRunWritesItsJsonToStandardOutputAndItsOtherLines
     EXPECT_NE(outcome.out.find("Hostname  \\\"NODE1\\\" "), std::string::npos) << outcome.out;
     for (const char* line :
          {"NODE1: deploying the agent\n", "NODE2: system software tests (procedures 3 and 4)\n",
-          "NODE2: removing the agent\n", "Vtarn RPC Service installed.\n", "Vtarn RPC Service removed.\n"}) {
+          "NODE1: pinging the other node's addresses (procedure 8)\n", "NODE2: removing the agent\n",
+          "Vtarn RPC Service installed.\n", "Vtarn RPC Service removed.\n"}) {
         EXPECT_NE(outcome.err.find(line), std::string::npos) << line << " missing from:\n" << outcome.err;
     }
     CMDIEXAMPLEDoc saved;
     std::string message;
     EXPECT_TRUE(console::store::OpenDocumentFile(Path("run.tarn"), saved, message)) << message;
     EXPECT_EQ(saved.nodeCount, 2);
+    // The default lab's computers pass every category the agent can answer for, and each pings
+    // every address of the other.
+    const std::vector<std::u16string> pings[] = {
+        {u"PASS", u"ping  10.10.1.12", u"PASS", u"ping  192.168.100.2"},
+        {u"PASS", u"ping  10.10.1.11", u"PASS", u"ping  192.168.100.1"},
+    };
+    for (int node = 1; node <= 2; ++node) {
+        SCOPED_TRACE("node " + std::to_string(node));
+        for (const ReportCategory category : {ReportCategory::Header, ReportCategory::Domain,
+                                              ReportCategory::TcpIp, ReportCategory::SystemSoftware}) {
+            ASSERT_FALSE(saved.Lines(node, category).empty()) << static_cast<int>(category);
+            EXPECT_EQ(saved.Lines(node, category).front(), u"PASS") << static_cast<int>(category);
+        }
+        EXPECT_EQ(saved.NetStatus(node).empty(), false);
+        EXPECT_EQ(saved.Lines(node, ReportCategory::Ping), pings[node - 1]);
+    }
 
     // Without JSON on standard output the deployment's lines go there.
     const Outcome oneNode = Vtarn("--batch --config orrin --node NODE1", Environment());

@@ -2,6 +2,7 @@
 // node's named pipe with the workstation's own account (procedures 0 and 1 succeed), and over
 // TCP without credentials (reachable, but refused past the connectivity check). RemoveAgent
 // then leaves the node as it was, its endpoints included.
+#include "ClientBinding.h"
 #include "DeploymentLab.h"
 #include "agent/include/NodeAgentClient.h"
 #include "platform/rpc/Rpc.h"
@@ -13,35 +14,8 @@
 
 namespace {
 
+using deploytest::ClientBinding;
 using deploytest::DeploymentLab;
-
-// A client binding to `protseq`:`address`[`endpoint`], freed at the end of the scope.
-class Binding {
-public:
-    Binding(std::u16string protseq, std::u16string address, std::u16string endpoint) {
-        RPC_WSTR text = nullptr;
-        m_status = RpcStringBindingComposeW(nullptr, protseq.data(), address.data(),
-                                            endpoint.empty() ? nullptr : endpoint.data(), nullptr, &text);
-        if (m_status == RPC_S_OK) {
-            m_status = RpcBindingFromStringBindingW(text, &m_handle);
-            RpcStringFreeW(&text);
-        }
-    }
-    ~Binding() {
-        if (m_handle != nullptr) {
-            RpcBindingFree(&m_handle);
-        }
-    }
-    Binding(const Binding&) = delete;
-    Binding& operator=(const Binding&) = delete;
-
-    RPC_STATUS Status() const { return m_status; }
-    RPC_BINDING_HANDLE Handle() const { return m_handle; }
-
-private:
-    RPC_STATUS m_status = RPC_S_OK;
-    RPC_BINDING_HANDLE m_handle = nullptr;
-};
 
 constexpr const char* kNodeAgentInterface = "df34bdae-f157-11d0-95da-00805fe6d053";
 
@@ -69,7 +43,7 @@ TEST_F(DeployedAgent, AnswersTheConsoleOverThePipeAndRefusesAnonymousCallersOver
     ASSERT_EQ(Install().status, ERROR_SUCCESS);
 
     // As a node worker binds: the node's computer name, no endpoint, the caller's own account.
-    const Binding pipe(u"ncacn_np", u"NODE1", u"");
+    const ClientBinding pipe(u"ncacn_np", u"NODE1", u"");
     ASSERT_EQ(pipe.Status(), RPC_S_OK);
     ASSERT_EQ(RpcBindingSetAuthInfoW(pipe.Handle(), nullptr, RPC_C_AUTHN_LEVEL_NONE, RPC_C_AUTHN_WINNT,
                                      nullptr, RPC_C_AUTHZ_NONE),
@@ -85,7 +59,8 @@ TEST_F(DeployedAgent, AnswersTheConsoleOverThePipeAndRefusesAnonymousCallersOver
         }
     }
     ASSERT_FALSE(tcpEndpoint.empty());
-    const Binding tcp(u"ncacn_ip_tcp", u"127.0.0.1", std::u16string(tcpEndpoint.begin(), tcpEndpoint.end()));
+    const ClientBinding tcp(u"ncacn_ip_tcp", u"127.0.0.1",
+                            std::u16string(tcpEndpoint.begin(), tcpEndpoint.end()));
     ASSERT_EQ(tcp.Status(), RPC_S_OK);
     EXPECT_EQ(nodeagent::CheckAccess(tcp.Handle()), static_cast<RPC_STATUS>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(nodeagent::Ping(tcp.Handle()), RPC_S_OK);

@@ -158,6 +158,21 @@ const BadFileCase kBadFiles[] = {
      "membership.domain", "1 to 15 characters"},
     {"policy failure word", "NODE1/machine.toml", "[lsa]\nfailure = \"read\"\n", 2, "lsa.failure",
      "expected one of \"none\", \"open\", \"query\""},
+    {"unknown cluster entry point", "NODE1/machine.toml",
+     "[cluster]\nmissing_entry_point = \"OpenClusterEx\"\n", 2, "cluster.missing_entry_point",
+     "\"OpenClusterEx\""},
+    {"cluster version form", "NODE1/machine.toml", "[cluster]\nversion = \"4.0.1\"\n", 2, "cluster.version",
+     "expected \"major.minor\""},
+    {"cluster version out of range", "NODE1/machine.toml", "[cluster]\nversion = \"70000.0\"\n", 2,
+     "cluster.version", "0 to 65535"},
+    {"cluster node state", "NODE1/machine.toml",
+     "[cluster]\n[[cluster.node]]\nname = \"NODE1\"\nstate = \"online\"\n", 4, "cluster.node[1].state",
+     "\"up\", \"down\""},
+    {"cluster node twice", "NODE1/machine.toml",
+     "[cluster]\n[[cluster.node]]\nname = \"NODE1\"\n[[cluster.node]]\nname = \"node1\"\n", 5,
+     "cluster.node[2].name", "given twice"},
+    {"tcpip field", "NODE1/machine.toml", "[tcpip]\nrunning = \"no\"\n", 2, "tcpip.running",
+     "expected true or false"},
 };
 
 void PrintTo(const BadFileCase& c, std::ostream* out) {

@@ -190,6 +190,8 @@ TEST_F(VerificationRun, TwoNodeRunFillsBothNodesAndRemovesBothAgents) {
     m_nodes.Start("NODE2");
     const CMDIEXAMPLEDoc document = Run(0, {u"NODE1", u"NODE2"});
     EXPECT_EQ(document.nodeCount, 2);
+    // The lab's adapters have no address: nothing to ping (the default lab's run pings, in the
+    // batch tests).
     ExpectCompletePass(document, 1, u"NODE1");
     ExpectCompletePass(document, 2, u"NODE2");
     EXPECT_EQ(m_recorder.StepsOf(1), kCompletePass);

@@ -1,5 +1,6 @@
 #include "ntsim/node/core/Node.h"
 
+#include "ntsim/node/core/SystemTools.h"
 #include "ntsim/node/registry/RegistryImage.h"
 #include "platform/lab/LabEnvironment.h"
 #include "platform/lab/LabFileError.h"
@@ -35,7 +36,8 @@ const platform::lab::ComputerDef& FindComputer(const platform::lab::LabNetwork& 
     return *computer;
 }
 
-// Every drive a folder, the system root and its system32 folder inside its drive.
+// Every drive a folder, the system root and its system32 folder inside its drive, with the
+// computer's own tools in it.
 void PrepareDrives(const lab::LabLayout& layout, const lab::MachineProfile& profile,
                    const platform::DriveMap& drives) {
     for (const lab::DriveDef& drive : profile.drives) {
@@ -48,6 +50,7 @@ void PrepareDrives(const lab::LabLayout& layout, const lab::MachineProfile& prof
         throw platform::lab::LabFileError(profile.file, 0, "os.system_root", "cannot be made into a folder");
     }
     MakeFolder(systemFolder);
+    InstallSystemTools(ProgramFolder(), systemFolder);
 }
 
 std::vector<Share> AdministrativeShares(const lab::MachineProfile& profile) {

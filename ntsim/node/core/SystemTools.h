@@ -1,0 +1,17 @@
+#pragma once
+// The command-line tools every simulated computer has in its system folder (ipconfig.exe,
+// ping.exe): links to the programs built beside ntnode, made at each start so that they follow
+// the build. A file of that name that is not such a link is the computer's own and stays.
+#include <filesystem>
+
+namespace ntsim::node {
+
+// Links the tools found beside `programFolder` into `systemFolder`; a tool that is not built is
+// left out.
+void InstallSystemTools(const std::filesystem::path& programFolder,
+                        const std::filesystem::path& systemFolder);
+
+// The folder of the running program (where ntnode's tools are built).
+std::filesystem::path ProgramFolder();
+
+} // namespace ntsim::node
