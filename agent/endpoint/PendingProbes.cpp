@@ -5,20 +5,11 @@
 
 namespace agent::probes {
 
-RPC_STATUS IdentifyMachine(MachineIdentification&, LONG, WCHAR*, LONG) {
-    return ERROR_CALL_NOT_IMPLEMENTED;
-}
-
 RPC_STATUS ReadOsVersion(WCHAR*, LONG) {
     return ERROR_CALL_NOT_IMPLEMENTED;
 }
 
 RPC_STATUS ReadClusterInfo(const WCHAR*, LONG*, LONG*, WCHAR*, LONG, WCHAR*, LONG) {
-    return ERROR_CALL_NOT_IMPLEMENTED;
-}
-
-RPC_STATUS ListNicSlots(const MachineIdentification&, const WCHAR*, LONG*, WCHAR*, LONG, LONG*, WCHAR*,
-                        LONG) {
     return ERROR_CALL_NOT_IMPLEMENTED;
 }
 

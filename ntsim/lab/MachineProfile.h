@@ -3,6 +3,7 @@
 // people: a product suite by name, services by name and state, registry values by type and
 // value. Every table and field is optional; what is left out takes the default of a certified
 // Windows NT 4.0 Server with Service Pack 6 in a domain.
+#include "platform/devices/HardwareProfile.h"
 #include "platform/win32/WinTypes.h"
 
 #include <cstdint>
@@ -105,6 +106,10 @@ struct MachineProfile {
     std::vector<ShareDef> shares; // beyond the default administrative shares
     std::vector<AdapterDef> adapters;
 
+    // The hardware: system board, PCI functions and slots, EISA, ROM and the two drivers
+    // ([machine], [[pci]], [[bridge]], [eisa], [rom], [health]).
+    platform::devices::HardwareProfile hardware;
+
     const DriveDef* FindDrive(char letter) const;
     const ServiceDef* FindService(std::string_view name) const;
 };
@@ -123,7 +128,7 @@ const char* ServiceStartWord(ServiceStart start);
 const char* ProductTypeWord(ProductType type);
 
 // The top-level tables a machine.toml may hold that are accepted but read by later parts of
-// the simulation (PCI functions, ROM and EISA data, storage ports, cluster library, ...).
+// the simulation (storage ports, cluster library, ...).
 const std::vector<std::string>& ReservedProfileTables();
 
 } // namespace ntsim::lab
