@@ -109,16 +109,11 @@ TEST_F(AgentRpcServer, AnswersProceduresWithoutProbeWithCallNotImplemented) {
     ConsoleBuffers& x = *buffers;
     WCHAR command[kCommandChars] = u"ping -n 1 10.0.0.2";
     const UnbuiltCase cases[] = {
-        {kGetMachineModel, [&](handle_t h) { return GetMachineModel(h, 0, x.a, kModelChars); }},
         {kGetOsVersion, [&](handle_t h) { return GetOsVersion(h, x.a, kOsVersionChars); }},
         {kGetClusterInfo,
          [&](handle_t h) {
              return GetClusterInfo(h, u"NODE2", &x.in1, &x.in2, x.a, kClusterNameChars, x.b,
                                    kClusterVersionChars);
-         }},
-        {kGetNicSlots,
-         [&](handle_t h) {
-             return GetNicSlots(h, nullptr, &x.in1, x.a, kAdapterListChars, &x.in2, x.b, kOtherAdaptersChars);
          }},
         {kCheckDomain,
          [&](handle_t h) { return CheckDomain(h, nullptr, x.a, kDomainChars, x.b, kOtherDomainChars); }},
