@@ -5,15 +5,6 @@
 
 namespace agent::probes {
 
-RPC_STATUS IdentifyMachine(MachineIdentification&, LONG, WCHAR*, LONG) {
-    return ERROR_CALL_NOT_IMPLEMENTED;
-}
-
-RPC_STATUS ListNicSlots(const MachineIdentification&, const WCHAR*, LONG*, WCHAR*, LONG, LONG*, WCHAR*,
-                        LONG) {
-    return ERROR_CALL_NOT_IMPLEMENTED;
-}
-
 RPC_STATUS TestStorage(StorageContext&, const MachineIdentification&, const WCHAR*, LONG, WCHAR*, LONG) {
     return ERROR_CALL_NOT_IMPLEMENTED;
 }

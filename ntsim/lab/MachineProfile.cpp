@@ -16,6 +16,7 @@ using platform::lab::TableReader;
 
 namespace {
 
+constexpr DWORD kKernelDriver = 0x1;
 constexpr DWORD kOwnProcess = 0x10;
 constexpr DWORD kShareProcess = 0x20;
 constexpr DWORD kStypeSpecial = 0x80000000;
@@ -36,31 +37,8 @@ ServiceDef Builtin(const char* name, const char* display, ServiceStart start, Se
 }
 
 // "00 a0 ff", "00a0ff" or "00,a0,ff" as bytes.
-std::vector<std::uint8_t> ParseHexBytes(const std::string& text, TableReader& reader, std::string_view key) {
-    std::vector<std::uint8_t> bytes;
-    std::string digits;
-    for (char c : text) {
-        if (c == ' ' || c == ',' || c == '\n' || c == '\t') {
-            continue;
-        }
-        if (!std::isxdigit(static_cast<unsigned char>(c))) {
-            reader.FailAt(key, "expected hexadecimal bytes such as \"00 a0 ff\", found the character '" +
-                                   std::string(1, c) + "'");
-        }
-        digits.push_back(c);
-    }
-    if (digits.size() % 2 != 0) {
-        reader.FailAt(key, "expected hexadecimal bytes (two digits each), found an odd number of digits");
-    }
-    for (std::size_t i = 0; i < digits.size(); i += 2) {
-        unsigned value = 0;
-        std::from_chars(digits.data() + i, digits.data() + i + 2, value, 16);
-        bytes.push_back(static_cast<std::uint8_t>(value));
-    }
-    if (bytes.size() > kMaxValueBytes) {
-        reader.FailAt(key, "expected at most " + std::to_string(kMaxValueBytes) + " bytes");
-    }
-    return bytes;
+std::vector<std::uint8_t> ParseHexBytes(TableReader& reader, std::string_view key) {
+    return reader.OptionalHexBytes(key, kMaxValueBytes).value_or(std::vector<std::uint8_t>{});
 }
 
 bool IsValidKeyPath(const std::string& path) {
@@ -259,7 +237,7 @@ RegistryValueDef ReadRegistryValue(TableReader& reader) {
     }
     if (raw) {
         value.raw = true;
-        value.bytes = ParseHexBytes(*raw, reader, "raw");
+        value.bytes = ParseHexBytes(reader, "raw");
     } else if (given == nullptr) {
         reader.FailAt("value", "missing; expected the value (or raw bytes as \"raw\")");
     } else {
@@ -279,7 +257,7 @@ RegistryValueDef ReadRegistryValue(TableReader& reader) {
             value.number = static_cast<DWORD>(reader.RequireInteger("value", 0, 0xFFFFFFFF));
             break;
         default:
-            value.bytes = ParseHexBytes(reader.RequireString("value"), reader, "value");
+            value.bytes = ParseHexBytes(reader, "value");
             break;
         }
     }
@@ -357,8 +335,7 @@ std::vector<ServiceDef> BuiltInServices() {
 }
 
 const std::vector<std::string>& ReservedProfileTables() {
-    static const std::vector<std::string> names = {"machine", "pci",  "bridge",       "slot",
-                                                   "rom",     "eisa", "storage_port", "health"};
+    static const std::vector<std::string> names = {"storage_port"};
     return names;
 }
 
@@ -488,6 +465,18 @@ MachineProfile LoadMachineProfile(const std::filesystem::path& file, const std::
     }
     if (std::optional<TableReader> lsa = root.OptionalTable("lsa")) {
         platform::lab::ReadLsa(*lsa, profile.lsa);
+    }
+    // The hardware, and the service of the PCI detection driver when it is started on demand.
+    profile.hardware = platform::devices::ReadHardwareProfile(root);
+    if (profile.hardware.detectionDriver == platform::devices::DetectionDriver::OnDemand &&
+        profile.FindService("NetDetect") == nullptr) {
+        ServiceDef netDetect;
+        netDetect.name = "NetDetect";
+        netDetect.displayName = "NetDetect";
+        netDetect.type = kKernelDriver;
+        netDetect.start = ServiceStart::Demand;
+        netDetect.state = ServiceState::Stopped;
+        profile.services.push_back(std::move(netDetect));
     }
 
     for (const std::string& name : ReservedProfileTables()) {

@@ -4,6 +4,7 @@
 // value. Every table and field is optional; what is left out takes the default of a certified
 // Windows NT 4.0 Server with Service Pack 6 in a domain.
 #include "platform/cluster/ClusterProfile.h"
+#include "platform/devices/HardwareProfile.h"
 #include "platform/lab/DomainProfile.h"
 #include "platform/win32/WinTypes.h"
 
@@ -114,6 +115,10 @@ struct MachineProfile {
     // How the computer's local security policy answers its own processes.
     platform::lab::LsaDef lsa;
 
+    // The hardware: system board, PCI functions and slots, EISA, ROM and the two drivers
+    // ([machine], [[pci]], [[bridge]], [eisa], [rom], [health]).
+    platform::devices::HardwareProfile hardware;
+
     const DriveDef* FindDrive(char letter) const;
     const ServiceDef* FindService(std::string_view name) const;
 };
@@ -132,7 +137,7 @@ const char* ServiceStartWord(ServiceStart start);
 const char* ProductTypeWord(ProductType type);
 
 // The top-level tables a machine.toml may hold that are accepted but read by later parts of
-// the simulation (PCI functions, ROM and EISA data, storage ports, ...).
+// the simulation (storage ports, ...).
 const std::vector<std::string>& ReservedProfileTables();
 
 } // namespace ntsim::lab

@@ -1,5 +1,6 @@
 #include "platform/files/CreateFile.h"
 
+#include "platform/devices/DeviceNamespace.h"
 #include "platform/pipes/Pipe.h"
 #include "platform/pipes/PipeName.h"
 #include "platform/text/Utf16.h"
@@ -14,12 +15,16 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_
     }
     std::u16string_view path = platform::WideView(lpFileName);
     platform::PipePath pipe;
+    std::u16string_view device;
     DWORD status = ERROR_PATH_NOT_FOUND;
     HANDLE handle = INVALID_HANDLE_VALUE;
     if (platform::ParsePipePath(path, pipe)) {
         status = dwCreationDisposition != OPEN_EXISTING || (dwFlagsAndAttributes & FILE_FLAG_OVERLAPPED) != 0
                      ? ERROR_INVALID_PARAMETER
                      : platform::OpenPipeClient(path, dwDesiredAccess, handle);
+    } else if (platform::devices::ParseDevicePath(path, device)) {
+        status = dwCreationDisposition != OPEN_EXISTING ? ERROR_INVALID_PARAMETER
+                                                        : platform::devices::OpenDevice(device, handle);
     }
     SetLastError(status);
     return status == ERROR_SUCCESS ? handle : INVALID_HANDLE_VALUE;

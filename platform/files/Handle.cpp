@@ -55,6 +55,11 @@ DWORD KernelObject::Flush() {
     return ERROR_INVALID_FUNCTION;
 }
 
+DWORD KernelObject::DeviceControl(DWORD, const void*, DWORD, void*, DWORD, DWORD& returned) {
+    returned = 0;
+    return ERROR_INVALID_FUNCTION;
+}
+
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
     HandleTable& table = Table();
     std::lock_guard lock(table.mutex);

@@ -1,7 +1,7 @@
 #pragma once
 // Kernel-object handles: what CreateFileW, CreateNamedPipeW and the other opening operations
 // return, and the operations every kind of object answers through them (ReadFile, WriteFile,
-// FlushFileBuffers, CloseHandle). Each family implements its objects as a KernelObject; the
+// FlushFileBuffers, DeviceIoControl, CloseHandle). Each family implements its objects as a KernelObject; the
 // table keeps them alive while a handle or a running operation refers to them.
 #include "platform/win32/WinTypes.h"
 
@@ -20,6 +20,9 @@ public:
     virtual DWORD Read(void* buffer, DWORD size, DWORD& read);
     virtual DWORD Write(const void* data, DWORD size, DWORD& written);
     virtual DWORD Flush();
+    // A device's control request (DeviceIoControl); `returned` gets the bytes written to `out`.
+    virtual DWORD DeviceControl(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
+                                DWORD& returned);
     // Runs when the handle is closed, before the object goes once nobody uses it any more:
     // operations still waiting on it end.
     virtual void Close() {}

@@ -1,5 +1,7 @@
 #include "platform/lab/TableReader.h"
 
+#include <cctype>
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -149,6 +151,39 @@ std::vector<std::string> TableReader::OptionalStringArray(std::string_view key) 
         values.push_back(element.as_string()->get());
     }
     return values;
+}
+
+std::optional<std::vector<std::uint8_t>> TableReader::OptionalHexBytes(std::string_view key,
+                                                                       std::size_t maxBytes) {
+    std::optional<std::string> text = OptionalString(key);
+    if (!text) {
+        return std::nullopt;
+    }
+    std::string digits;
+    for (char c : *text) {
+        if (c == ' ' || c == ',' || c == '\n' || c == '\t') {
+            continue;
+        }
+        if (!std::isxdigit(static_cast<unsigned char>(c))) {
+            FailAt(key, "expected hexadecimal bytes such as \"00 a0 ff\", found the character '" +
+                            std::string(1, c) + "'");
+        }
+        digits.push_back(c);
+    }
+    if (digits.size() % 2 != 0) {
+        FailAt(key, "expected hexadecimal bytes (two digits each), found an odd number of digits");
+    }
+    if (digits.size() / 2 > maxBytes) {
+        FailAt(key, "expected at most " + std::to_string(maxBytes) + " bytes");
+    }
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(digits.size() / 2);
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        unsigned value = 0;
+        std::from_chars(digits.data() + i, digits.data() + i + 2, value, 16);
+        bytes.push_back(static_cast<std::uint8_t>(value));
+    }
+    return bytes;
 }
 
 std::vector<TableReader> TableReader::OptionalTableArray(std::string_view key) {

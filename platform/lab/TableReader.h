@@ -33,6 +33,8 @@ public:
     std::optional<std::int64_t> OptionalInteger(std::string_view key, std::int64_t min, std::int64_t max);
     std::optional<bool> OptionalBool(std::string_view key);
     std::vector<std::string> OptionalStringArray(std::string_view key);
+    // Hexadecimal bytes written "00 a0 ff", "00a0ff" or "00,a0,ff", at most `maxBytes` of them.
+    std::optional<std::vector<std::uint8_t>> OptionalHexBytes(std::string_view key, std::size_t maxBytes);
 
     // [[key]] arrays of tables; each element's context is "key[n]", counting from 1.
     std::vector<TableReader> OptionalTableArray(std::string_view key);

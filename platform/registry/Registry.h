@@ -21,6 +21,7 @@ constexpr DWORD REG_EXPAND_SZ = 2;
 constexpr DWORD REG_BINARY = 3;
 constexpr DWORD REG_DWORD = 4;
 constexpr DWORD REG_MULTI_SZ = 7;
+constexpr DWORD REG_FULL_RESOURCE_DESCRIPTOR = 9;
 
 // Access rights of a key handle.
 constexpr REGSAM KEY_QUERY_VALUE = 0x0001;

@@ -139,11 +139,6 @@ TEST_F(AgentRpcServer, AnswersProceduresWithoutProbeWithCallNotImplemented) {
     auto buffers = std::make_unique<ConsoleBuffers>();
     ConsoleBuffers& x = *buffers;
     const UnbuiltCase cases[] = {
-        {kGetMachineModel, [&](handle_t h) { return GetMachineModel(h, 0, x.a, kModelChars); }},
-        {kGetNicSlots,
-         [&](handle_t h) {
-             return GetNicSlots(h, nullptr, &x.in1, x.a, kAdapterListChars, &x.in2, x.b, kOtherAdaptersChars);
-         }},
         {kTestStorage, [&](handle_t h) { return TestStorage(h, nullptr, 0, x.a, kStorageRecordChars); }},
         {kGetControllerSlots,
          [&](handle_t h) { return GetControllerSlots(h, 1, &x.in1, x.a, kControllerSlotsChars); }},

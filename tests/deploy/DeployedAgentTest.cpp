@@ -71,4 +71,34 @@ TEST_F(DeployedAgent, AnswersTheConsoleOverThePipeAndRefusesAnonymousCallersOver
     EXPECT_TRUE(AgentEndpoints().empty());
 }
 
+// The deployed service identifies the node's hardware as the console's first probes ask for it:
+// a certified server, whose detection driver it starts on demand (that service stays started,
+// as a real node's would).
+TEST_F(DeployedAgent, IdentifiesTheNodesModelAndAdapterSlots) {
+    ASSERT_EQ(Install().status, ERROR_SUCCESS);
+    const ClientBinding pipe(u"ncacn_np", u"NODE1", u"");
+    ASSERT_EQ(RpcBindingSetAuthInfoW(pipe.Handle(), nullptr, RPC_C_AUTHN_LEVEL_NONE, RPC_C_AUTHN_WINNT,
+                                     nullptr, RPC_C_AUTHZ_NONE),
+              RPC_S_OK);
+
+    WCHAR model[256] = {};
+    EXPECT_EQ(nodeagent::GetMachineModel(pipe.Handle(), 0, model, 256), RPC_S_OK);
+    EXPECT_EQ(std::u16string(model), u"VELTRA ARKON 6400 SYSTEM BOARD");
+    LONG nextAdapter = 0;
+    LONG separators = 0;
+    WCHAR adapters[1000] = {};
+    WCHAR others[256] = {};
+    EXPECT_EQ(nodeagent::GetNicSlots(pipe.Handle(), nullptr, &nextAdapter, adapters, 1000, &separators,
+                                     others, 256),
+              RPC_S_OK);
+    EXPECT_EQ(std::u16string(adapters), u"||NIC0|3Com EtherLink XL PCI Adapter: 1, 2|");
+    EXPECT_EQ(nextAdapter, 1);
+    EXPECT_EQ(std::u16string(others), u"");
+    const std::optional<toml::table> netDetect = StatusEntry("services", "NetDetect");
+    ASSERT_TRUE(netDetect);
+    EXPECT_EQ((*netDetect)["state"].value_or(std::string()), "running");
+
+    EXPECT_TRUE(Remove().status);
+}
+
 } // namespace

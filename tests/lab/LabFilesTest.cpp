@@ -57,7 +57,7 @@ name = "Broken"
 type = "REG_DWORD"
 raw = "01 02 03"
 
-[pci]
+[[storage_port]]
 anything = "accepted for later"
 )");
     ntsim::lab::LabDefinition definition = ntsim::lab::LoadLab(lab.Folder());

@@ -1,5 +1,6 @@
 #include "ntsim/node/registry/RegistryImage.h"
 
+#include "platform/devices/HardwareImages.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
@@ -17,6 +18,7 @@ constexpr std::u16string_view kComputerName =
     u"SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName";
 constexpr std::u16string_view kServerParameters =
     u"SYSTEM\\CurrentControlSet\\Services\\LanmanServer\\Parameters";
+constexpr std::u16string_view kEisaAdapter = u"HARDWARE\\DESCRIPTION\\System\\EisaAdapter\\0";
 constexpr std::u16string_view kTcpipParameters = u"SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters";
 
 void Put(RegistryTree& tree, std::u16string_view key, std::u16string_view name, DWORD type,
@@ -58,6 +60,19 @@ void PutAdapter(RegistryTree& tree, const lab::AdapterDef& adapter) {
         u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\" + ToUtf16(adapter.name);
     PutString(tree, card, u"ServiceName", adapter.name);
     PutString(tree, card, u"Description", adapter.description);
+}
+
+// The first EISA adapter's key, with the slot records of the bus in "Configuration Data".
+void PutEisaAdapter(RegistryTree& tree, const platform::devices::HardwareProfile& hardware) {
+    if (!hardware.eisaAdapterKey) {
+        return;
+    }
+    bool created = false;
+    tree.CreateKey(kEisaAdapter, created);
+    if (hardware.eisaConfigurationData) {
+        Put(tree, kEisaAdapter, u"Configuration Data", REG_FULL_RESOURCE_DESCRIPTOR,
+            platform::devices::EisaConfigurationData(hardware));
+    }
 }
 
 } // namespace
@@ -107,6 +122,7 @@ RegistryTree BuildRegistryImage(const lab::MachineProfile& profile) {
     for (const lab::AdapterDef& adapter : profile.adapters) {
         PutAdapter(tree, adapter);
     }
+    PutEisaAdapter(tree, profile.hardware);
     for (const lab::RegistryValueDef& value : profile.registry) {
         Put(tree, ToUtf16(value.key), ToUtf16(value.name), value.type, ProfileValueData(value));
     }
