@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, skipping those already present.
 # Sourced by ./test.sh and ./run.sh.
+# qt6-base-dev brings Qt Test as well; the installer's Japanese dialog needs a Japanese font.
 tarn_required_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libtomlplusplus-dev libssl-dev
-                        libgtest-dev libgmock-dev clang-format)
+                        libgtest-dev libgmock-dev clang-format fonts-ipafont-gothic)
 # Independent peers for the interoperability tests; the tests skip with a message without them.
 tarn_optional_packages=(python3 python3-impacket tshark)
 

@@ -10,6 +10,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace setup {
 namespace {
 
@@ -91,9 +93,25 @@ SetupDialog::SetupDialog(SetupLanguage language, const InfBanner& banner, Sectio
     place(m_install, layout.install);
     m_exit = new QPushButton(Qt16(SetupText(language, ids::kExitButton)), this);
     place(m_exit, layout.exit);
+    FitButtons(layout, unit);
     connect(m_install, &QPushButton::clicked, this, &SetupDialog::Install);
     connect(m_exit, &QPushButton::clicked, this, &SetupDialog::reject);
     m_install->setFocus();
+}
+
+void SetupDialog::FitButtons(const DialogLayout& layout, QSizeF unit) {
+    // The Japanese "Install" needs more room than its 50 units in a font whose Latin letters are
+    // half as wide as its kana: a button grows to its text, and the pair is centred again with
+    // its gap kept, so that no text is cut off.
+    int installWidth = std::max(m_install->width(), m_install->sizeHint().width());
+    int exitWidth = std::max(m_exit->width(), m_exit->sizeHint().width());
+    if (installWidth == m_install->width() && exitWidth == m_exit->width()) {
+        return;
+    }
+    int gap = qRound((layout.exit.x - layout.install.x - layout.install.width) * unit.width());
+    int left = (width() - installWidth - gap - exitWidth) / 2;
+    m_install->setGeometry(left, m_install->y(), installWidth, m_install->height());
+    m_exit->setGeometry(left + installWidth + gap, m_exit->y(), exitWidth, m_exit->height());
 }
 
 void SetupDialog::Install() {

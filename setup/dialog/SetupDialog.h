@@ -16,6 +16,8 @@ class QPushButton;
 
 namespace setup {
 
+struct DialogLayout;
+
 class SetupDialog : public QDialog {
     Q_OBJECT
 public:
@@ -44,6 +46,7 @@ public slots:
     void reject() override;
 
 private:
+    void FitButtons(const DialogLayout& layout, QSizeF unit);
     void AdvanceProgress();
 
     SetupLanguage m_language;
