@@ -12,7 +12,7 @@ namespace infengine {
 
 class DirectoryIds {
 public:
-    // Reads the system root from the registry; the registry's status when it cannot.
+    // Reads the system root from the registry (inf::ReadSystemRoot); its status when it cannot.
     DWORD Load();
     explicit DirectoryIds(std::u16string systemRoot = {}) : m_systemRoot(std::move(systemRoot)) {}
 

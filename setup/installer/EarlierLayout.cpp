@@ -3,8 +3,8 @@
 #include "platform/files/Directories.h"
 #include "platform/files/Files.h"
 #include "platform/registry/Registry.h"
-#include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
+#include "setup/inf/SystemRoot.h"
 
 #include <array>
 #include <optional>
@@ -23,21 +23,11 @@ constexpr WCHAR kAgentFile[] = u"\\Program Files\\Veltra\\vtarn\\VTARNSVC.exe";
 
 // SystemRoot of this computer, read with a buffer of `capacityBytes`.
 std::optional<std::u16string> SystemRoot(DWORD capacityBytes) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", 0,
-                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    std::u16string root;
+    if (inf::ReadSystemRoot(capacityBytes, root) != ERROR_SUCCESS) {
         return std::nullopt;
     }
-    std::u16string buffer(capacityBytes / sizeof(WCHAR), u'\0');
-    DWORD size = capacityBytes - sizeof(WCHAR); // room for a closing NUL the value may lack
-    DWORD type = REG_NONE;
-    LSTATUS status =
-        RegQueryValueExW(key, u"SystemRoot", nullptr, &type, reinterpret_cast<LPBYTE>(buffer.data()), &size);
-    RegCloseKey(key);
-    if (status != ERROR_SUCCESS || type != REG_SZ) {
-        return std::nullopt;
-    }
-    return std::u16string(platform::WideView(buffer.c_str()));
+    return root;
 }
 
 } // namespace
@@ -62,7 +52,7 @@ void RemoveEarlierLayout() {
 
 void ResetAgentAttributes() {
     std::optional<std::u16string> root = SystemRoot(256);
-    if (!root || root->size() < 2) {
+    if (!root) {
         return;
     }
     SetFileAttributesW((root->substr(0, 2) + kAgentFile).c_str(), FILE_ATTRIBUTE_NORMAL);

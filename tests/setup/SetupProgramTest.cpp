@@ -29,6 +29,7 @@ public:
 
     void RunDialog(setup::SetupDialog& dialog) override {
         ++dialogs;
+        title = dialog.Title()->text().toStdU16String();
         dialog.show();
         if (m_pressInstall) {
             QTest::mouseClick(dialog.InstallButton(), Qt::LeftButton);
@@ -39,6 +40,7 @@ public:
 
     std::vector<std::u16string> stops;
     int dialogs = 0;
+    std::u16string title;
     std::u16string status;
 
 private:
@@ -87,6 +89,26 @@ TEST_F(SetupProgramTest, ASilentInTheProgramsOwnPathIsNoSwitch) {
     EXPECT_EQ(Run(folder / "setup", {}, user), 0);
     EXPECT_EQ(user.dialogs, 1); // not silent: the dialog came, and nothing ran without a click
     EXPECT_FALSE(fs::exists(OnDriveC("Program Files")));
+}
+
+TEST_F(SetupProgramTest, TheTitleIsTheScriptsNameWithSetupAndSetupAloneForAnEmptyName) {
+    StartWorkstation();
+    struct Case {
+        std::string name; // the NAME line of [Strings]
+        std::u16string title;
+    };
+    const Case cases[] = {
+        {"NAME=\"Veltra Tarn\"", u"Veltra Tarn Setup"},
+        {"NAME=\"\"", u"Setup"},
+        {"NAME=", u"Setup"},
+        {"", u"Setup"},
+    };
+    for (const Case& c : cases) {
+        WriteMedia(ProductScript("NAME=\"Veltra Tarn\"", c.name));
+        StandInUser user(false);
+        EXPECT_EQ(Run(Media() / "setup", {}, user), 0);
+        EXPECT_EQ(user.title, c.title) << c.name;
+    }
 }
 
 TEST_F(SetupProgramTest, TheDialogsExitCodeIsOneWhenTheSectionFailedWithOne) {
