@@ -164,6 +164,20 @@ TEST_F(SetupLabTest, RefusalsChangeNothingAndGiveTheirExitCodes) {
     }
 }
 
+TEST_F(SetupLabTest, AStepThatFailsTakesBackWhatTheRunCreated) {
+    StartWorkstation();
+    WriteMedia();
+    // A folder where the help file goes: the third copy fails after two have been made.
+    fs::create_directories(OnDriveC(kProgramFolder) / "vtarn.hlp");
+    std::vector<std::string> drivesBefore = DriveEntries();
+    std::string registryBefore = RegistryImage();
+    EXPECT_EQ(RunSetupProgram("/silent"), 1) << m_lastOutput;
+    EXPECT_NE(m_lastOutput.find("copying"), std::string::npos) << m_lastOutput;
+    EXPECT_EQ(DriveEntries(), drivesBefore);
+    EXPECT_EQ(RegistryImage(), registryBefore);
+    EXPECT_FALSE(KeyExists(kRecordKey));
+}
+
 TEST_F(SetupLabTest, AWindowsVersionTheCheckRefusesExits1151) {
     StartWorkstation("[os]\nversion = \"3.50\"\nproduct_type = \"WinNT\"\n");
     WriteMedia();
