@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, skipping those already present.
 # Sourced by ./test.sh and ./run.sh.
+# qt6-base-dev brings Qt Test as well.
 tarn_required_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libtomlplusplus-dev libssl-dev
-                        libgtest-dev libgmock-dev clang-format python3)
-# python3 reads the batch run's JSON (./run.sh, the vtarn --batch tests).
+                        libgtest-dev libgmock-dev clang-format python3 fonts-ipafont-gothic)
+# python3 reads the batch run's JSON (./run.sh, the vtarn --batch tests); the Japanese font draws
+# the installer's Japanese dialog.
 # Independent peers for the interoperability tests; the tests skip with a message without them.
 tarn_optional_packages=(python3-impacket tshark)
 

@@ -17,6 +17,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -35,18 +36,33 @@ bool HasExtension(std::u16string_view name) {
     return dot != std::u16string_view::npos && name.find_first_of(u"\\/", dot) == std::u16string_view::npos;
 }
 
-// The program `name` names: a path as it stands (an NT path of this computer), a bare name in
-// each folder of the search path in turn; ".exe" added when the name has no extension.
-std::optional<fs::path> FindProgram(std::u16string name) {
+// A program file `name` can name: with ".exe" added when it has no extension, and, for a name
+// ending in ".exe", also without it (the lab's own programs are built without the extension).
+std::vector<std::u16string> ProgramFileNames(std::u16string name) {
     if (!HasExtension(name)) {
         name += u".exe";
     }
+    std::vector<std::u16string> names{name};
+    constexpr std::u16string_view kExe = u".exe";
+    if (name.size() > kExe.size() &&
+        platform::EqualsIgnoreCase(std::u16string_view(name).substr(name.size() - kExe.size()), kExe)) {
+        names.push_back(name.substr(0, name.size() - kExe.size()));
+    }
+    return names;
+}
+
+// The program `name` names: a path as it stands (an NT path of this computer), a bare name in
+// each folder of the search path in turn.
+std::optional<fs::path> FindProgram(const std::u16string& name) {
+    const std::vector<std::u16string> candidates = ProgramFileNames(name);
     if (name.find_first_of(u"\\/:") != std::u16string::npos) {
-        NtPathParts parts;
-        fs::path file;
-        if (DriveMap::ForThisProcess().ResolveLocal(name, parts, file) == ERROR_SUCCESS &&
-            IsProgramFile(file)) {
-            return file;
+        for (const std::u16string& candidate : candidates) {
+            NtPathParts parts;
+            fs::path file;
+            if (DriveMap::ForThisProcess().ResolveLocal(candidate, parts, file) == ERROR_SUCCESS &&
+                IsProgramFile(file)) {
+                return file;
+            }
         }
         return std::nullopt;
     }
@@ -55,10 +71,12 @@ std::optional<fs::path> FindProgram(std::u16string name) {
     while (start <= path.size()) {
         std::size_t end = path.find(':', start);
         std::string folder = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        fs::path file;
-        if (!folder.empty() && AppendIgnoringCase(folder, {name}, file) == ERROR_SUCCESS &&
-            IsProgramFile(file)) {
-            return file;
+        for (const std::u16string& candidate : candidates) {
+            fs::path file;
+            if (!folder.empty() && AppendIgnoringCase(folder, {candidate}, file) == ERROR_SUCCESS &&
+                IsProgramFile(file)) {
+                return file;
+            }
         }
         if (end == std::string::npos) {
             break;
@@ -123,8 +141,9 @@ DWORD Spawn(const fs::path& program, const std::vector<std::u16string>& words, c
     SpawnSettings settings;
     bool useHandles = (startup.dwFlags & STARTF_USESTDHANDLES) != 0;
     const HANDLE handles[3] = {startup.hStdInput, startup.hStdOutput, startup.hStdError};
-    for (int target = 0; target < 3; ++target) {
-        auto end = useHandles ? InheritedEnd(handles[target], inherit) : nullptr;
+    // Without STARTF_USESTDHANDLES the child shares the caller's console: its standard handles.
+    for (int target = 0; useHandles && target < 3; ++target) {
+        auto end = InheritedEnd(handles[target], inherit);
         if (end != nullptr) {
             posix_spawn_file_actions_adddup2(&settings.actions, end->Fd(), target);
         } else {
@@ -156,15 +175,19 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
                     LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
                     LPPROCESS_INFORMATION lpProcessInformation) {
     namespace processes = platform::processes;
-    if (lpApplicationName != nullptr || lpCommandLine == nullptr || lpEnvironment != nullptr ||
-        lpCurrentDirectory != nullptr || lpStartupInfo == nullptr || lpProcessInformation == nullptr ||
+    if (lpCommandLine == nullptr || lpEnvironment != nullptr || lpCurrentDirectory != nullptr ||
+        lpStartupInfo == nullptr || lpProcessInformation == nullptr ||
         (dwCreationFlags & ~NORMAL_PRIORITY_CLASS) != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    // The program is the one lpApplicationName names, else the command line's first word; the
+    // command line is what the program gets as its arguments either way.
     std::vector<std::u16string> words = processes::SplitCommandLine(platform::WideView(lpCommandLine));
     std::optional<std::filesystem::path> program =
-        words.empty() ? std::nullopt : processes::FindProgram(words.front());
+        lpApplicationName != nullptr
+            ? processes::FindProgram(std::u16string(platform::WideView(lpApplicationName)))
+            : (words.empty() ? std::nullopt : processes::FindProgram(words.front()));
     if (!program) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;

@@ -14,6 +14,7 @@
 constexpr DWORD NORMAL_PRIORITY_CLASS = 0x00000020;
 constexpr DWORD STARTF_USESHOWWINDOW = 0x00000001;
 constexpr DWORD STARTF_USESTDHANDLES = 0x00000100;
+constexpr WORD SW_HIDE = 0;
 constexpr WORD SW_SHOW = 5;
 
 // GetExitCodeProcess of a process that still runs.
@@ -62,13 +63,14 @@ using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
 // end has gone fails with ERROR_NO_DATA. nSize is a hint and may be 0.
 BOOL CreatePipe(PHANDLE hReadPipe, PHANDLE hWritePipe, LPSECURITY_ATTRIBUTES lpPipeAttributes, DWORD nSize);
 
-// Starts the program the command line names (see above). Only what the lab can do is offered:
-// no application name, no new console, no other environment or directory than the caller's
+// Starts the program lpApplicationName names, else the one the command line's first word names
+// (see above), with the command line's words as its arguments. Only what the lab can do is
+// offered: no new console, no other environment or directory than the caller's
 // (ERROR_INVALID_PARAMETER otherwise). With STARTF_USESTDHANDLES and bInheritHandles, the
 // child's standard input, output and error are the given handles when they are inheritable
-// pipe ends; anything else is the null device. ERROR_FILE_NOT_FOUND when the program cannot
-// be found, ERROR_ACCESS_DENIED when it cannot be run, ERROR_BAD_EXE_FORMAT when it is not a
-// program.
+// pipe ends, anything else the null device; without STARTF_USESTDHANDLES the child shares the
+// caller's standard handles, as a console program shares its console. ERROR_FILE_NOT_FOUND when the program
+// cannot be found, ERROR_ACCESS_DENIED when it cannot be run, ERROR_BAD_EXE_FORMAT when it is not a program.
 BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
                     LPSECURITY_ATTRIBUTES lpProcessAttributes, LPSECURITY_ATTRIBUTES lpThreadAttributes,
                     BOOL bInheritHandles, DWORD dwCreationFlags, LPVOID lpEnvironment,
