@@ -5,7 +5,6 @@
 #include "console/deploy/DeploymentPaths.h"
 #include "console/deploy/FailureStatus.h"
 #include "console/deploy/ProgressOutput.h"
-#include "console/deploy/ScopedHandle.h"
 #include "console/deploy/SystemRoot.h"
 #include "platform/clock/Clock.h"
 #include "platform/services/Service.h"
@@ -29,12 +28,12 @@ SC_HANDLE CreateOrOpenAgentService(SC_HANDLE manager, LPCWSTR programPath) {
 
 // Registers and starts the service on the node. 0, or the last error of the step that failed.
 DWORD RegisterAndStart(LPCWSTR computer, LPCWSTR programPath, DWORD argumentCount, LPCWSTR* arguments) {
-    const ScopedServiceHandle manager(OpenSCManagerW(computer, nullptr, SC_MANAGER_ALL_ACCESS));
+    const platform::UniqueServiceHandle manager(OpenSCManagerW(computer, nullptr, SC_MANAGER_ALL_ACCESS));
     if (!manager) {
         WriteFailure(u"OpenSCManager failed - %s\n");
         return LastFailureStatus();
     }
-    const ScopedServiceHandle service(CreateOrOpenAgentService(manager.Get(), programPath));
+    const platform::UniqueServiceHandle service(CreateOrOpenAgentService(manager.Get(), programPath));
     if (!service) {
         WriteFailure(u"CreateService failed - %s\n");
         return LastFailureStatus();

@@ -1,7 +1,6 @@
 #include "console/deploy/MachineRegistry.h"
 
 #include "console/deploy/FailureStatus.h"
-#include "console/deploy/ScopedHandle.h"
 #include "platform/registry/Registry.h"
 #include "platform/win32/LastError.h"
 
@@ -17,7 +16,7 @@ bool Fail(LSTATUS status) {
 
 bool ReadMachineRegistryValue(LPCWSTR computer, LPCWSTR subKey, LPCWSTR valueName, LPBYTE data,
                               LPDWORD sizeBytes) {
-    ScopedRegistryKey remoteRoot;
+    platform::UniqueRegistryKey remoteRoot;
     HKEY root = HKEY_LOCAL_MACHINE;
     if (computer != nullptr && computer[0] != 0) {
         const LSTATUS status = RegConnectRegistryW(computer, HKEY_LOCAL_MACHINE, remoteRoot.Receive());
@@ -26,7 +25,7 @@ bool ReadMachineRegistryValue(LPCWSTR computer, LPCWSTR subKey, LPCWSTR valueNam
         }
         root = remoteRoot.Get();
     }
-    ScopedRegistryKey key;
+    platform::UniqueRegistryKey key;
     LSTATUS status = RegOpenKeyExW(root, subKey, 0, KEY_READ, key.Receive());
     if (status != ERROR_SUCCESS) {
         return Fail(status);

@@ -3,7 +3,6 @@
 #include "console/deploy/DeploymentNames.h"
 #include "console/deploy/DeploymentPaths.h"
 #include "console/deploy/ProgressOutput.h"
-#include "console/deploy/ScopedHandle.h"
 #include "platform/clock/Clock.h"
 #include "platform/files/Files.h"
 #include "platform/services/Service.h"
@@ -55,12 +54,13 @@ void StopAndDeleteService(SC_HANDLE service) {
 }
 
 void RemoveAgentService(LPCWSTR computer) {
-    const ScopedServiceHandle manager(OpenSCManagerW(computer, nullptr, SC_MANAGER_ALL_ACCESS));
+    const platform::UniqueServiceHandle manager(OpenSCManagerW(computer, nullptr, SC_MANAGER_ALL_ACCESS));
     if (!manager) {
         WriteFailure(u"OpenSCManager failed - %s\n");
         return;
     }
-    const ScopedServiceHandle service(OpenServiceW(manager.Get(), kServiceName, SERVICE_ALL_ACCESS));
+    const platform::UniqueServiceHandle service(
+        OpenServiceW(manager.Get(), kServiceName, SERVICE_ALL_ACCESS));
     if (!service) {
         WriteFailure(u"OpenService failed - %s\n");
         return;

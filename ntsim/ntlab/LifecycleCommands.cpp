@@ -3,6 +3,7 @@
 #include "ntsim/lab/LabDefinition.h"
 #include "ntsim/ntlab/LabCommand.h"
 #include "ntsim/ntlab/LabProcesses.h"
+#include "platform/files/UniqueFd.h"
 #include "platform/lab/LabFileError.h"
 
 #include <cstdio>
@@ -48,21 +49,14 @@ public:
     explicit LabLock(const lab::LabLayout& layout) {
         std::error_code error;
         fs::create_directories(layout.StateFolder(), error);
-        m_fd = ::open((layout.StateFolder() / "ntlab.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (m_fd >= 0) {
-            ::flock(m_fd, LOCK_EX);
+        m_fd.Reset(::open((layout.StateFolder() / "ntlab.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+        if (m_fd.Valid()) {
+            ::flock(m_fd.Get(), LOCK_EX); // released when the descriptor closes
         }
     }
-    ~LabLock() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    LabLock(const LabLock&) = delete;
-    LabLock& operator=(const LabLock&) = delete;
 
 private:
-    int m_fd = -1;
+    platform::UniqueFd m_fd;
 };
 
 } // namespace

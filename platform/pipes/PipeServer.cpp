@@ -46,10 +46,13 @@ DWORD PipeServerObject::Create(std::u16string_view name, bool messageRead, DWORD
     std::shared_ptr<PipeServerObject> server(
         new PipeServerObject(messageRead, listener, registration.secret, id));
     server->m_link = link;
-    if (::pipe2(server->m_wake, O_CLOEXEC) != 0) {
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC) != 0) {
         link->Unregister(id);
         return ERROR_NO_SYSTEM_RESOURCES;
     }
+    server->m_wake[0].Reset(wake[0]);
+    server->m_wake[1].Reset(wake[1]);
     server->m_acceptor = std::thread([raw = server.get()] { raw->TakeClients(); });
     out = std::move(server);
     return ERROR_SUCCESS;
@@ -60,16 +63,11 @@ PipeServerObject::~PipeServerObject() {
     if (m_acceptor.joinable()) {
         m_acceptor.join();
     }
-    for (int fd : m_wake) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
 }
 
 void PipeServerObject::TakeClients() {
     for (;;) {
-        pollfd entries[2] = {{m_listener->Fd(), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        pollfd entries[2] = {{m_listener->Fd(), POLLIN, 0}, {m_wake[0].Get(), POLLIN, 0}};
         if (::poll(entries, 2, -1) < 0) {
             if (errno == EINTR) {
                 continue;
@@ -205,7 +203,7 @@ void PipeServerObject::Close() {
         client->Shutdown();
     }
     char wake = 1;
-    [[maybe_unused]] ssize_t ignored = ::write(m_wake[1], &wake, 1);
+    [[maybe_unused]] ssize_t ignored = ::write(m_wake[1].Get(), &wake, 1);
     m_link->Unregister(m_registration);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The registry, local and remote. HKEY_LOCAL_MACHINE of a simulated computer lives in its
 // ntnode; a process of a computer reaches its own, RegConnectRegistryW reaches another's.
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WinTypes.h"
 
 struct HKEY__;
@@ -65,3 +66,8 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName);
 LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey);
 
 LSTATUS RegCloseKey(HKEY key);
+
+namespace platform {
+// Closes a registry key when it goes.
+using UniqueRegistryKey = UniqueHandle<HKEY, &RegCloseKey>;
+} // namespace platform

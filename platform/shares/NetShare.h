@@ -2,6 +2,7 @@
 // Share management of a computer's server service (its ntnode). servername: "\\NAME" or "NAME"
 // for another computer, null or empty for this one; a computer that does not exist or does not
 // answer gives ERROR_BAD_NETPATH.
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WinTypes.h"
 
 using NET_API_STATUS = DWORD;
@@ -65,3 +66,8 @@ NET_API_STATUS NetShareAdd(LPWSTR servername, DWORD level, LPBYTE buf, LPDWORD p
 NET_API_STATUS NetShareDel(LPWSTR servername, LPWSTR netname, DWORD reserved);
 
 NET_API_STATUS NetApiBufferFree(LPVOID buffer);
+
+namespace platform {
+// Frees a buffer the network calls allocated when it goes.
+using UniqueNetBuffer = UniqueHandle<LPBYTE, &NetApiBufferFree>;
+} // namespace platform

@@ -2,6 +2,7 @@
 // The kernel objects behind pipe handles: a served instance (CreateNamedPipeW) and an opened
 // client end (CreateFileW). Internal to the pipe family.
 #include "platform/files/Handle.h"
+#include "platform/files/UniqueFd.h"
 #include "platform/pipes/PipeRouterLink.h"
 #include "platform/pipes/internal/PipeEnd.h"
 #include "platform/pipes/internal/PipeTicket.h"
@@ -61,7 +62,7 @@ private:
     PipeTicketChecker m_tickets;
     std::uint64_t m_registration;
     std::shared_ptr<PipeRouterLink> m_link;
-    int m_wake[2] = {-1, -1}; // written to end the accepting thread
+    platform::UniqueFd m_wake[2]; // written to end the accepting thread
     std::mutex m_mutex;
     std::condition_variable m_changed;
     State m_state = State::Listening;
