@@ -82,6 +82,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ntnode: cannot write %s\n", layout.NodePidFile(computerName).c_str());
         return 1;
     }
+    computer->SetLogSink([](std::string_view message) {
+        std::fprintf(stderr, "ntnode: %.*s\n", static_cast<int>(message.size()), message.data());
+    });
     node::NodeServer server(*computer);
     node::AddNodeFamilies(server);
     std::printf("ntnode: %s serves on %s:%u\n", computerName.c_str(), computer->Computer().host.c_str(),

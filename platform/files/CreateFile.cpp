@@ -9,8 +9,7 @@
 HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_ATTRIBUTES,
                    DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE) {
     if (lpFileName == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
+        return platform::Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     }
     std::u16string_view path = platform::WideView(lpFileName);
     platform::PipePath pipe;
@@ -21,6 +20,5 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_
                      ? ERROR_INVALID_PARAMETER
                      : platform::OpenPipeClient(path, dwDesiredAccess, handle);
     }
-    SetLastError(status);
-    return status == ERROR_SUCCESS ? handle : INVALID_HANDLE_VALUE;
+    return platform::Finish(status, handle, INVALID_HANDLE_VALUE);
 }

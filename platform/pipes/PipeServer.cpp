@@ -217,15 +217,13 @@ HANDLE CreateNamedPipeW(LPCWSTR lpName, DWORD dwOpenMode, DWORD dwPipeMode, DWOR
     DWORD knownMode = PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE;
     if (lpName == nullptr || !platform::ParsePipePath(platform::WideView(lpName), path) ||
         !platform::IsOwnComputer(path.server)) {
-        SetLastError(ERROR_INVALID_NAME);
-        return INVALID_HANDLE_VALUE;
+        return platform::Fail(ERROR_INVALID_NAME, INVALID_HANDLE_VALUE);
     }
     bool messageType = (dwPipeMode & PIPE_TYPE_MESSAGE) != 0;
     bool messageRead = (dwPipeMode & PIPE_READMODE_MESSAGE) != 0;
     if (access == 0 || (dwOpenMode & ~knownOpen) != 0 || (dwPipeMode & ~knownMode) != 0 ||
         (messageRead && !messageType) || nMaxInstances == 0 || nMaxInstances > PIPE_UNLIMITED_INSTANCES) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
+        return platform::Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     }
     std::shared_ptr<platform::PipeServerObject> server;
     DWORD status = platform::PipeServerObject::Create(path.name, messageRead, nMaxInstances, server);
@@ -234,8 +232,7 @@ HANDLE CreateNamedPipeW(LPCWSTR lpName, DWORD dwOpenMode, DWORD dwPipeMode, DWOR
         status = ERROR_TOO_MANY_OPEN_FILES;
         server->Close();
     }
-    SetLastError(status);
-    return status == ERROR_SUCCESS ? handle : INVALID_HANDLE_VALUE;
+    return platform::Finish(status, handle, INVALID_HANDLE_VALUE);
 }
 
 BOOL ConnectNamedPipe(HANDLE hNamedPipe, LPOVERLAPPED lpOverlapped) {
@@ -243,15 +240,13 @@ BOOL ConnectNamedPipe(HANDLE hNamedPipe, LPOVERLAPPED lpOverlapped) {
     DWORD status = !server                   ? ERROR_INVALID_HANDLE
                    : lpOverlapped != nullptr ? ERROR_INVALID_PARAMETER
                                              : server->Connect();
-    SetLastError(status);
-    return status == ERROR_SUCCESS ? TRUE : FALSE;
+    return platform::Finish(status);
 }
 
 BOOL DisconnectNamedPipe(HANDLE hNamedPipe) {
     auto server = platform::ObjectAs<platform::PipeServerObject>(hNamedPipe);
     DWORD status = server ? server->Disconnect() : ERROR_INVALID_HANDLE;
-    SetLastError(status);
-    return status == ERROR_SUCCESS ? TRUE : FALSE;
+    return platform::Finish(status);
 }
 
 BOOL SetNamedPipeHandleState(HANDLE hNamedPipe, LPDWORD lpMode, LPDWORD lpMaxCollectionCount,
@@ -266,8 +261,7 @@ BOOL SetNamedPipeHandleState(HANDLE hNamedPipe, LPDWORD lpMode, LPDWORD lpMaxCol
     } else if (lpMode != nullptr) {
         pipe->SetMessageRead((*lpMode & PIPE_READMODE_MESSAGE) != 0);
     }
-    SetLastError(status);
-    return status == ERROR_SUCCESS ? TRUE : FALSE;
+    return platform::Finish(status);
 }
 
 namespace platform {

@@ -19,7 +19,7 @@ int WaitReady(int fd, short events, int interruptFd, int timeoutMs);
 
 // Connects the non-blocking stream socket `fd` to `address`, waiting at most the run time's
 // connect time-out. RPC_S_OK, or RPC_S_SERVER_UNAVAILABLE; `fd` stays the caller's either way.
-RPC_STATUS ConnectSocket(int fd, const sockaddr* address, unsigned addressLength);
+[[nodiscard]] RPC_STATUS ConnectSocket(int fd, const sockaddr* address, unsigned addressLength);
 
 // Settings of every TCP connection of the run time: no delay for small request/reply exchanges,
 // and keepalive probes so that a peer that vanished without closing (a host gone from the

@@ -11,7 +11,6 @@
 #include "platform/win32/WinError.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace ntsim::node {
 namespace {
@@ -213,7 +212,9 @@ DWORD ServiceManager::Save() {
     }
     std::string error;
     if (!SaveServices(m_setup.databaseFile, saved, error)) {
-        std::fprintf(stderr, "ntnode: the service database cannot be saved: %s\n", error.c_str());
+        if (m_setup.log) {
+            m_setup.log("the service database cannot be saved: " + error);
+        }
         return ERROR_CANTWRITE;
     }
     return ERROR_SUCCESS;
