@@ -17,11 +17,12 @@ namespace {
 // Registers the agent's service, or opens the registration that is already there unchanged.
 // Returns the service handle, or null with the last error of the step that failed.
 SC_HANDLE CreateOrOpenAgentService(SC_HANDLE manager, LPCWSTR programPath) {
-    SC_HANDLE service = CreateServiceW(manager, kServiceName, kDisplayName, SERVICE_ALL_ACCESS,
-                                       SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
-                                       programPath, nullptr, nullptr, kDependencies, nullptr, nullptr);
+    SC_HANDLE service =
+        CreateServiceW(manager, nodeagent::kServiceName, nodeagent::kServiceDisplayName, SERVICE_ALL_ACCESS,
+                       nodeagent::kServiceType, nodeagent::kServiceStartType, nodeagent::kServiceErrorControl,
+                       programPath, nullptr, nullptr, nodeagent::kServiceDependencies, nullptr, nullptr);
     if (service == nullptr && GetLastError() == ERROR_SERVICE_EXISTS) {
-        service = OpenServiceW(manager, kServiceName, SERVICE_ALL_ACCESS);
+        service = OpenServiceW(manager, nodeagent::kServiceName, SERVICE_ALL_ACCESS);
     }
     return service;
 }
@@ -38,7 +39,7 @@ DWORD RegisterAndStart(LPCWSTR computer, LPCWSTR programPath, DWORD argumentCoun
         WriteFailure(u"CreateService failed - %s\n");
         return LastFailureStatus();
     }
-    WriteProgress(platform::FormatString(u"%s installed.\n", kDisplayName));
+    WriteProgress(platform::FormatString(u"%s installed.\n", nodeagent::kServiceDisplayName));
     if (!StartServiceW(service.Get(), argumentCount, arguments) &&
         GetLastError() != ERROR_SERVICE_ALREADY_RUNNING) {
         WriteFailure(u"StartService failed - %s\n");

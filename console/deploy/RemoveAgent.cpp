@@ -40,14 +40,14 @@ void StopAndDeleteService(SC_HANDLE service) {
     if (!ControlService(service, SERVICE_CONTROL_STOP, &status)) {
         return;
     }
-    WriteProgress(platform::FormatString(u"Stopping %s.", kDisplayName));
+    WriteProgress(platform::FormatString(u"Stopping %s.", nodeagent::kServiceDisplayName));
     if (WaitForStop(service, status.dwCurrentState) != SERVICE_STOPPED) {
-        WriteProgress(platform::FormatString(u"\n%s failed to stop.\n", kDisplayName));
+        WriteProgress(platform::FormatString(u"\n%s failed to stop.\n", nodeagent::kServiceDisplayName));
         return;
     }
-    WriteProgress(platform::FormatString(u"\n%s stopped.\n", kDisplayName));
+    WriteProgress(platform::FormatString(u"\n%s stopped.\n", nodeagent::kServiceDisplayName));
     if (DeleteService(service)) {
-        WriteProgress(platform::FormatString(u"%s removed.\n", kDisplayName));
+        WriteProgress(platform::FormatString(u"%s removed.\n", nodeagent::kServiceDisplayName));
     } else {
         WriteFailure(u"DeleteService failed - %s\n");
     }
@@ -60,7 +60,7 @@ void RemoveAgentService(LPCWSTR computer) {
         return;
     }
     const platform::UniqueServiceHandle service(
-        OpenServiceW(manager.Get(), kServiceName, SERVICE_ALL_ACCESS));
+        OpenServiceW(manager.Get(), nodeagent::kServiceName, SERVICE_ALL_ACCESS));
     if (!service) {
         WriteFailure(u"OpenService failed - %s\n");
         return;
