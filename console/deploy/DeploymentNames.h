@@ -15,7 +15,7 @@ inline constexpr DWORD kErrorTextCapacity = 256;
 
 inline constexpr const WCHAR* kShareName = u"VTARN$";
 inline constexpr DWORD kShareType = STYPE_DISKTREE | STYPE_SPECIAL;
-inline constexpr DWORD kSharePermissions = 0x7F;
+inline constexpr DWORD kSharePermissions = ACCESS_ALL;
 inline constexpr DWORD kShareMaxUses = 2;
 inline constexpr DWORD kShareLevel = 2;
 

@@ -4,6 +4,8 @@
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WinTypes.h"
 
+#include <cstddef>
+
 struct HKEY__;
 using HKEY = HKEY__*;
 using PHKEY = HKEY*;
@@ -68,6 +70,10 @@ LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey);
 LSTATUS RegCloseKey(HKEY key);
 
 namespace platform {
+// The longest key name (one component of a path) and value name the registry takes, in characters.
+inline constexpr std::size_t kMaxRegistryKeyName = 255;
+inline constexpr std::size_t kMaxRegistryValueName = 16383;
+
 // Closes a registry key when it goes.
 using UniqueRegistryKey = UniqueHandle<HKEY, &RegCloseKey>;
 } // namespace platform

@@ -7,6 +7,8 @@
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WinTypes.h"
 
+#include <cstddef>
+
 struct SC_HANDLE__;
 using SC_HANDLE = SC_HANDLE__*;
 using LPSC_HANDLE = SC_HANDLE*;
@@ -124,6 +126,9 @@ SERVICE_STATUS_HANDLE RegisterServiceCtrlHandlerW(LPCWSTR lpServiceName, LPHANDL
 BOOL SetServiceStatus(SERVICE_STATUS_HANDLE hServiceStatus, LPSERVICE_STATUS lpServiceStatus);
 
 namespace platform {
+// The longest service name the service control manager takes, in characters.
+inline constexpr std::size_t kMaxServiceName = 256;
+
 // Closes a service or service control manager handle when it goes.
 using UniqueServiceHandle = UniqueHandle<SC_HANDLE, &CloseServiceHandle>;
 } // namespace platform

@@ -16,6 +16,10 @@ constexpr DWORD STYPE_IPC = 3;
 constexpr DWORD STYPE_TEMPORARY = 0x40000000;
 constexpr DWORD STYPE_SPECIAL = 0x80000000;
 
+// Every permission a share-level share can grant (shi2_permissions): read, write, create,
+// execute, delete, attributes and permissions.
+constexpr DWORD ACCESS_ALL = 0x7F;
+
 constexpr DWORD SHI_USES_UNLIMITED = 0xFFFFFFFF;
 constexpr DWORD MAX_PREFERRED_LENGTH = 0xFFFFFFFF;
 

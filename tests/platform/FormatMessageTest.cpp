@@ -103,7 +103,7 @@ TEST(FormatMessage, InsertsWithoutArgumentsFailUnlessIgnored) {
 
 TEST(FormatMessage, RefusesFlagsItDoesNotServe) {
     WCHAR buffer[64];
-    const DWORD fromString = 0x00000400;
+    const DWORD fromString = FORMAT_MESSAGE_FROM_STRING;
     EXPECT_EQ(FormatMessageW(fromString, u"text", 0, 0, buffer, 64, nullptr), 0u);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     const DWORD_PTR arguments[] = {0};

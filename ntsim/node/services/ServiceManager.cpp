@@ -15,8 +15,6 @@
 namespace ntsim::node {
 namespace {
 
-constexpr DWORD MAXIMUM_ALLOWED = 0x02000000;
-constexpr std::size_t kMaxServiceName = 256;
 constexpr int kMaxDependencyDepth = 16;
 
 // What a caller who does not administer the computer may have.
@@ -73,7 +71,7 @@ std::u16string KeyOf(std::u16string_view name) {
 }
 
 bool IsValidServiceName(std::u16string_view name) {
-    return !name.empty() && name.size() <= kMaxServiceName &&
+    return !name.empty() && name.size() <= platform::kMaxServiceName &&
            name.find_first_of(u"\\/") == std::u16string_view::npos && platform::Utf16ToUtf8(name).has_value();
 }
 
@@ -341,7 +339,7 @@ DWORD ServiceManager::OpenService(ScHandleId manager, std::u16string_view name, 
     if (status != ERROR_SUCCESS) {
         return status;
     }
-    if (name.empty() || name.size() > kMaxServiceName) {
+    if (name.empty() || name.size() > platform::kMaxServiceName) {
         return ERROR_INVALID_NAME;
     }
     if (FindService(name) == nullptr) {
