@@ -11,6 +11,7 @@
 #include "console/deploy/AgentDeployment.h"
 #include "console/deploy/DeploymentNames.h"
 #include "platform/clock/Clock.h"
+#include "platform/files/UniqueFd.h"
 #include "platform/lab/LabEnvironment.h"
 #include "tests/lab/support/NodeProcesses.h"
 #include "tests/lab/support/TempLab.h"
@@ -42,22 +43,21 @@ class CapturedOutput {
 public:
     explicit CapturedOutput(std::filesystem::path file) : m_file(std::move(file)) {
         std::fflush(stdout);
-        m_saved = ::dup(1);
-        const int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(fd, 1);
-        ::close(fd);
+        m_saved.Reset(::dup(1));
+        const platform::UniqueFd output(::open(m_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+        ::dup2(output.Get(), 1);
     }
     std::string Finish() {
         std::fflush(stdout);
-        ::dup2(m_saved, 1);
-        ::close(m_saved);
+        ::dup2(m_saved.Get(), 1);
+        m_saved.Reset();
         std::ifstream in(m_file);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
 private:
     std::filesystem::path m_file;
-    int m_saved = -1;
+    platform::UniqueFd m_saved;
 };
 
 // The stop polls RemoveAgent made: the dots written after "Stopping Vtarn RPC Service.".

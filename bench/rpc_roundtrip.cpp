@@ -3,6 +3,7 @@
 // 16, 256 and 1234 concurrent callers (each on its own binding), then the throughput of a
 // 41,240-byte reply. Every level is bounded in calls and in time.
 #include "bench/BenchCommandLine.h"
+#include "platform/files/UniqueFd.h"
 #include "platform/rpc/Rpc.h"
 #include "platform/win32/WinError.h"
 
@@ -141,13 +142,13 @@ private:
         }
     }
     void Serve(int client) {
+        const platform::UniqueFd owner(client);
         int one = 1;
         ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         std::vector<std::uint8_t> in(m_request);
         std::vector<std::uint8_t> out(m_reply, 0x5a);
         while (ReadAll(client, in.data(), in.size()) && WriteAll(client, out.data(), out.size())) {
         }
-        ::close(client);
     }
 
     std::size_t m_request;
@@ -179,7 +180,7 @@ public:
 };
 
 struct EchoClient {
-    int fd;
+    platform::UniqueFd fd;
     std::vector<std::uint8_t> request;
     std::vector<std::uint8_t> reply;
 };
@@ -191,28 +192,26 @@ Figures MeasureEcho(int callers, std::size_t requestBytes, std::size_t replyByte
     return Measure(
         callers,
         [&]() -> void* {
-            int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            platform::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
             sockaddr_in address{};
             address.sin_family = AF_INET;
             address.sin_port = htons(port);
             address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-                ::close(fd);
+            if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
                 return nullptr;
             }
             int one = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            return new EchoClient{fd, std::vector<std::uint8_t>(requestBytes),
+            ::setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            return new EchoClient{std::move(fd), std::vector<std::uint8_t>(requestBytes),
                                   std::vector<std::uint8_t>(replyBytes)};
         },
         [](void* context) {
             auto* client = static_cast<EchoClient*>(context);
-            return EchoServer::WriteAll(client->fd, client->request.data(), client->request.size()) &&
-                   EchoServer::ReadAll(client->fd, client->reply.data(), client->reply.size());
+            return EchoServer::WriteAll(client->fd.Get(), client->request.data(), client->request.size()) &&
+                   EchoServer::ReadAll(client->fd.Get(), client->reply.data(), client->reply.size());
         },
         [](void* context) {
             auto* client = static_cast<EchoClient*>(context);
-            ::close(client->fd);
             delete client;
         });
 }

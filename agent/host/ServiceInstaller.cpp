@@ -36,51 +36,47 @@ void InstallService(ServiceHost& host) {
         PrintText(u"Unable to install %s - %s\n", kServiceDisplayName, host.ErrorText());
         return;
     }
-    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-    if (manager == nullptr) {
+    const platform::UniqueServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    if (!manager) {
         PrintText(u"OpenSCManager failed - %s\n", host.ErrorText());
         return;
     }
-    SC_HANDLE service = CreateServiceW(manager, kServiceName, kServiceDisplayName, SERVICE_ALL_ACCESS,
-                                       kServiceType, kServiceStartType, kServiceErrorControl, programPath,
-                                       nullptr, nullptr, kServiceDependencies, nullptr, nullptr);
-    if (service != nullptr) {
+    const platform::UniqueServiceHandle service(CreateServiceW(
+        manager.Get(), kServiceName, kServiceDisplayName, SERVICE_ALL_ACCESS, kServiceType, kServiceStartType,
+        kServiceErrorControl, programPath, nullptr, nullptr, kServiceDependencies, nullptr, nullptr));
+    if (service) {
         PrintText(u"%s installed.\n", kServiceDisplayName);
-        CloseServiceHandle(service);
     } else {
         PrintText(u"CreateService failed - %s\n", host.ErrorText());
     }
-    CloseServiceHandle(manager);
 }
 
 void RemoveService(ServiceHost& host) {
-    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-    if (manager == nullptr) {
+    const platform::UniqueServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    if (!manager) {
         PrintText(u"OpenSCManager failed - %s\n", host.ErrorText());
         return;
     }
-    SC_HANDLE service = OpenServiceW(manager, kServiceName, SERVICE_ALL_ACCESS);
-    if (service == nullptr) {
+    const platform::UniqueServiceHandle service(
+        OpenServiceW(manager.Get(), kServiceName, SERVICE_ALL_ACCESS));
+    if (!service) {
         PrintText(u"OpenService failed - %s\n", host.ErrorText());
-        CloseServiceHandle(manager);
         return;
     }
     SERVICE_STATUS status{};
-    if (ControlService(service, SERVICE_CONTROL_STOP, &status)) {
+    if (ControlService(service.Get(), SERVICE_CONTROL_STOP, &status)) {
         PrintText(u"Stopping %s.", kServiceDisplayName);
-        if (WaitWhileStopPending(service, status) == SERVICE_STOPPED) {
+        if (WaitWhileStopPending(service.Get(), status) == SERVICE_STOPPED) {
             PrintText(u"\n%s stopped.\n", kServiceDisplayName);
         } else {
             PrintText(u"\n%s failed to stop.\n", kServiceDisplayName);
         }
     }
-    if (DeleteService(service)) {
+    if (DeleteService(service.Get())) {
         PrintText(u"%s removed.\n", kServiceDisplayName);
     } else {
         PrintText(u"DeleteService failed - %s\n", host.ErrorText());
     }
-    CloseServiceHandle(service);
-    CloseServiceHandle(manager);
 }
 
 } // namespace agent

@@ -1,6 +1,7 @@
 #pragma once
 // Owners for what a probe opens (device handles, registry keys, service handles, global blocks
-// and their locks), so that every path out of a probe releases them. Releasing keeps the
+// and their locks), so that every path out of a probe releases them: the platform's owner for
+// handles, and one for a locked range. Releasing keeps the
 // thread's last error as it was: a probe reads the error of the step that failed after its
 // owners have gone.
 #include "platform/files/Handle.h"
@@ -9,45 +10,22 @@
 #include "platform/registry/Registry.h"
 #include "platform/services/Service.h"
 #include "platform/win32/LastError.h"
+#include "platform/win32/UniqueHandle.h"
 
 namespace agent::probes {
-
-template <class Handle, auto Release, auto Empty> class Scoped {
-public:
-    Scoped() = default;
-    explicit Scoped(Handle handle) : m_handle(handle) {}
-    Scoped(const Scoped&) = delete;
-    Scoped& operator=(const Scoped&) = delete;
-    ~Scoped() {
-        if (m_handle != Empty()) {
-            const DWORD lastError = GetLastError();
-            Release(m_handle);
-            SetLastError(lastError);
-        }
-    }
-
-    Handle Get() const { return m_handle; }
-    Handle* Receive() { return &m_handle; }
-    explicit operator bool() const { return m_handle != Empty(); }
-
-private:
-    Handle m_handle = Empty();
-};
 
 inline HANDLE NoFile() {
     return INVALID_HANDLE_VALUE;
 }
-template <class T> constexpr T Null() {
-    return nullptr;
-}
+
 inline void FreeGlobal(HGLOBAL block) {
     GlobalFree(block);
 }
 
-using ScopedFile = Scoped<HANDLE, &CloseHandle, &NoFile>;
-using ScopedKey = Scoped<HKEY, &RegCloseKey, &Null<HKEY>>;
-using ScopedService = Scoped<SC_HANDLE, &CloseServiceHandle, &Null<SC_HANDLE>>;
-using ScopedGlobal = Scoped<HGLOBAL, &FreeGlobal, &Null<HGLOBAL>>;
+using ScopedFile = platform::UniqueHandle<HANDLE, &CloseHandle, &NoFile>;
+using ScopedKey = platform::UniqueRegistryKey;
+using ScopedService = platform::UniqueServiceHandle;
+using ScopedGlobal = platform::UniqueHandle<HGLOBAL, &FreeGlobal>;
 
 // A VirtualLock held for the owner's life.
 class ScopedLock {

@@ -9,6 +9,7 @@
 #include "console/store/DocumentFile.h"
 #include "console/text/ConfigurationName.h"
 #include "console/text/ConsoleText.h"
+#include "platform/files/UniqueFd.h"
 #include "platform/lab/LabEnvironment.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/Utf16.h"
@@ -28,18 +29,16 @@ namespace {
 // deployment's lines) goes to standard error; the results are written to the saved standard output.
 class StandardOutputForResults {
 public:
-    StandardOutputForResults() {
+    StandardOutputForResults() : m_results(::dup(STDOUT_FILENO)) {
         std::fflush(stdout);
-        m_json = dup(STDOUT_FILENO);
-        if (m_json >= 0) {
-            dup2(STDERR_FILENO, STDOUT_FILENO);
+        if (m_results.Valid()) {
+            ::dup2(STDERR_FILENO, STDOUT_FILENO);
         }
     }
     ~StandardOutputForResults() {
-        if (m_json >= 0) {
+        if (m_results.Valid()) {
             std::fflush(stdout);
-            dup2(m_json, STDOUT_FILENO);
-            close(m_json);
+            ::dup2(m_results.Get(), STDOUT_FILENO);
         }
     }
     StandardOutputForResults(const StandardOutputForResults&) = delete;
@@ -47,8 +46,8 @@ public:
 
     bool Write(const std::string& text) const {
         std::size_t written = 0;
-        while (m_json >= 0 && written < text.size()) {
-            const ssize_t count = write(m_json, text.data() + written, text.size() - written);
+        while (m_results.Valid() && written < text.size()) {
+            const ssize_t count = ::write(m_results.Get(), text.data() + written, text.size() - written);
             if (count < 0 && errno == EINTR) {
                 continue;
             }
@@ -57,11 +56,11 @@ public:
             }
             written += static_cast<std::size_t>(count);
         }
-        return m_json >= 0;
+        return m_results.Valid();
     }
 
 private:
-    int m_json = -1;
+    platform::UniqueFd m_results; // the standard output the results go to
 };
 
 void PrintError(const std::string& message) {

@@ -1,7 +1,6 @@
 #include "console/deploy/AgentShare.h"
 
 #include "console/deploy/DeploymentNames.h"
-#include "console/deploy/ScopedHandle.h"
 #include "platform/shares/NetShare.h"
 #include "platform/win32/WinError.h"
 
@@ -16,7 +15,7 @@ LPWSTR ApiText(LPCWSTR text) {
 } // namespace
 
 bool AgentShareExists(LPCWSTR computer) {
-    ScopedNetBuffer info;
+    platform::UniqueNetBuffer info;
     return NetShareGetInfo(ApiText(computer), ApiText(kShareName), kShareLevel, info.Receive()) ==
            NERR_Success;
 }

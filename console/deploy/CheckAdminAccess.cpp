@@ -1,5 +1,4 @@
 #include "console/deploy/AgentDeployment.h"
-#include "console/deploy/ScopedHandle.h"
 #include "platform/services/Service.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/WinError.h"
@@ -8,7 +7,7 @@ namespace deploy {
 
 DWORD CheckAdminAccess(LPCWSTR computer) {
     // The same access InstallAgent and RemoveAgent ask for later.
-    const ScopedServiceHandle manager(OpenSCManagerW(computer, nullptr, SC_MANAGER_ALL_ACCESS));
+    const platform::UniqueServiceHandle manager(OpenSCManagerW(computer, nullptr, SC_MANAGER_ALL_ACCESS));
     if (manager) {
         return kAdminAccessGranted;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The fixed names and settings of the agent's footprint on a node: the hidden share, the
 // program file, the service registration, and the waits of installing and removing it. The
-// service name, display name and dependency are the ones the agent's own "-install" registers.
+// program's name and the service registration are the agent's own (NodeAgentService.h).
+#include "agent/include/NodeAgentService.h"
 #include "platform/shares/NetShare.h"
 #include "platform/win32/WinTypes.h"
 
@@ -14,7 +15,7 @@ inline constexpr DWORD kErrorTextCapacity = 256;
 
 inline constexpr const WCHAR* kShareName = u"VTARN$";
 inline constexpr DWORD kShareType = STYPE_DISKTREE | STYPE_SPECIAL;
-inline constexpr DWORD kSharePermissions = 0x7F;
+inline constexpr DWORD kSharePermissions = ACCESS_ALL;
 inline constexpr DWORD kShareMaxUses = 2;
 inline constexpr DWORD kShareLevel = 2;
 
@@ -22,13 +23,7 @@ inline constexpr const WCHAR* kSystemRootKey = u"SOFTWARE\\Microsoft\\Windows NT
 inline constexpr const WCHAR* kSystemRootValue = u"SystemRoot";
 inline constexpr DWORD kSystemRootBytes = 2048;
 
-inline constexpr const WCHAR* kAgentBaseName = u"VtarnSvc";
 inline constexpr const WCHAR* kAgentExtension = u".exe";
-
-inline constexpr const WCHAR* kServiceName = u"VtarnService";
-inline constexpr const WCHAR* kDisplayName = u"Vtarn RPC Service";
-// A list of service names, each NUL-terminated, closed by a second NUL (the literal adds it).
-inline constexpr WCHAR kDependencies[] = u"RPCSS\0";
 
 // Program milliseconds, scaled by the platform clock.
 inline constexpr DWORD kStartSettleWait = 4000; // after a successful start

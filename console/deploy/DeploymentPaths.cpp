@@ -22,15 +22,15 @@ DWORD Built(int length, LPWSTR buffer, DWORD capacity) {
 } // namespace
 
 DWORD BuildServiceProgramPath(std::u16string_view systemRoot, LPWSTR buffer, DWORD capacity) {
-    return Built(
-        platform::FormatText(buffer, capacity, u"%s\\%s%s", systemRoot, kAgentBaseName, kAgentExtension),
-        buffer, capacity);
+    return Built(platform::FormatText(buffer, capacity, u"%s\\%s%s", systemRoot, nodeagent::kProgramBaseName,
+                                      kAgentExtension),
+                 buffer, capacity);
 }
 
 DWORD BuildCopyDestination(std::u16string_view computer, LPWSTR buffer, DWORD capacity) {
-    return Built(
-        platform::FormatText(buffer, capacity, u"\\\\%s\\%s\\%s.exe", computer, kShareName, kAgentBaseName),
-        buffer, capacity);
+    return Built(platform::FormatText(buffer, capacity, u"\\\\%s\\%s\\%s.exe", computer, kShareName,
+                                      nodeagent::kProgramBaseName),
+                 buffer, capacity);
 }
 
 DWORD BuildCopySource(std::u16string_view programPath, LPWSTR buffer, DWORD capacity) {
@@ -38,9 +38,9 @@ DWORD BuildCopySource(std::u16string_view programPath, LPWSTR buffer, DWORD capa
     const std::u16string_view directory = lastBackslash == std::u16string_view::npos
                                               ? std::u16string_view()
                                               : programPath.substr(0, lastBackslash + 1);
-    return Built(
-        platform::FormatText(buffer, capacity, u"%s%s%s", directory, kAgentBaseName, kAgentExtension), buffer,
-        capacity);
+    return Built(platform::FormatText(buffer, capacity, u"%s%s%s", directory, nodeagent::kProgramBaseName,
+                                      kAgentExtension),
+                 buffer, capacity);
 }
 
 DWORD GetCopySource(LPWSTR buffer, DWORD capacity) {

@@ -5,7 +5,6 @@
 #include "console/deploy/DeploymentPaths.h"
 #include "console/deploy/FailureStatus.h"
 #include "console/deploy/ProgressOutput.h"
-#include "console/deploy/ScopedHandle.h"
 #include "console/deploy/SystemRoot.h"
 #include "platform/clock/Clock.h"
 #include "platform/services/Service.h"
@@ -18,11 +17,12 @@ namespace {
 // Registers the agent's service, or opens the registration that is already there unchanged.
 // Returns the service handle, or null with the last error of the step that failed.
 SC_HANDLE CreateOrOpenAgentService(SC_HANDLE manager, LPCWSTR programPath) {
-    SC_HANDLE service = CreateServiceW(manager, kServiceName, kDisplayName, SERVICE_ALL_ACCESS,
-                                       SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
-                                       programPath, nullptr, nullptr, kDependencies, nullptr, nullptr);
+    SC_HANDLE service =
+        CreateServiceW(manager, nodeagent::kServiceName, nodeagent::kServiceDisplayName, SERVICE_ALL_ACCESS,
+                       nodeagent::kServiceType, nodeagent::kServiceStartType, nodeagent::kServiceErrorControl,
+                       programPath, nullptr, nullptr, nodeagent::kServiceDependencies, nullptr, nullptr);
     if (service == nullptr && GetLastError() == ERROR_SERVICE_EXISTS) {
-        service = OpenServiceW(manager, kServiceName, SERVICE_ALL_ACCESS);
+        service = OpenServiceW(manager, nodeagent::kServiceName, SERVICE_ALL_ACCESS);
     }
     return service;
 }
@@ -42,17 +42,17 @@ bool AlreadyRunning(SC_HANDLE service) {
 
 // Registers and starts the service on the node. 0, or the last error of the step that failed.
 DWORD RegisterAndStart(LPCWSTR computer, LPCWSTR programPath, DWORD argumentCount, LPCWSTR* arguments) {
-    const ScopedServiceHandle manager(OpenSCManagerW(computer, nullptr, SC_MANAGER_ALL_ACCESS));
+    const platform::UniqueServiceHandle manager(OpenSCManagerW(computer, nullptr, SC_MANAGER_ALL_ACCESS));
     if (!manager) {
         WriteFailure(u"OpenSCManager failed - %s\n");
         return LastFailureStatus();
     }
-    const ScopedServiceHandle service(CreateOrOpenAgentService(manager.Get(), programPath));
+    const platform::UniqueServiceHandle service(CreateOrOpenAgentService(manager.Get(), programPath));
     if (!service) {
         WriteFailure(u"CreateService failed - %s\n");
         return LastFailureStatus();
     }
-    WriteProgress(platform::FormatString(u"%s installed.\n", kDisplayName));
+    WriteProgress(platform::FormatString(u"%s installed.\n", nodeagent::kServiceDisplayName));
     if (!StartServiceW(service.Get(), argumentCount, arguments) && !AlreadyRunning(service.Get())) {
         WriteFailure(u"StartService failed - %s\n");
         return LastFailureStatus();

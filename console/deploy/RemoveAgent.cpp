@@ -3,7 +3,6 @@
 #include "console/deploy/DeploymentNames.h"
 #include "console/deploy/DeploymentPaths.h"
 #include "console/deploy/ProgressOutput.h"
-#include "console/deploy/ScopedHandle.h"
 #include "platform/clock/Clock.h"
 #include "platform/files/Files.h"
 #include "platform/services/Service.h"
@@ -41,26 +40,27 @@ void StopAndDeleteService(SC_HANDLE service) {
     if (!ControlService(service, SERVICE_CONTROL_STOP, &status)) {
         return;
     }
-    WriteProgress(platform::FormatString(u"Stopping %s.", kDisplayName));
+    WriteProgress(platform::FormatString(u"Stopping %s.", nodeagent::kServiceDisplayName));
     if (WaitForStop(service, status.dwCurrentState) != SERVICE_STOPPED) {
-        WriteProgress(platform::FormatString(u"\n%s failed to stop.\n", kDisplayName));
+        WriteProgress(platform::FormatString(u"\n%s failed to stop.\n", nodeagent::kServiceDisplayName));
         return;
     }
-    WriteProgress(platform::FormatString(u"\n%s stopped.\n", kDisplayName));
+    WriteProgress(platform::FormatString(u"\n%s stopped.\n", nodeagent::kServiceDisplayName));
     if (DeleteService(service)) {
-        WriteProgress(platform::FormatString(u"%s removed.\n", kDisplayName));
+        WriteProgress(platform::FormatString(u"%s removed.\n", nodeagent::kServiceDisplayName));
     } else {
         WriteFailure(u"DeleteService failed - %s\n");
     }
 }
 
 void RemoveAgentService(LPCWSTR computer) {
-    const ScopedServiceHandle manager(OpenSCManagerW(computer, nullptr, SC_MANAGER_ALL_ACCESS));
+    const platform::UniqueServiceHandle manager(OpenSCManagerW(computer, nullptr, SC_MANAGER_ALL_ACCESS));
     if (!manager) {
         WriteFailure(u"OpenSCManager failed - %s\n");
         return;
     }
-    const ScopedServiceHandle service(OpenServiceW(manager.Get(), kServiceName, SERVICE_ALL_ACCESS));
+    const platform::UniqueServiceHandle service(
+        OpenServiceW(manager.Get(), nodeagent::kServiceName, SERVICE_ALL_ACCESS));
     if (!service) {
         WriteFailure(u"OpenService failed - %s\n");
         return;

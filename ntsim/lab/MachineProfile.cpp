@@ -2,6 +2,8 @@
 
 #include "platform/lab/TableReader.h"
 #include "platform/registry/Registry.h"
+#include "platform/services/Service.h"
+#include "platform/shares/NetShare.h"
 #include "platform/text/AsciiCase.h"
 
 #include <algorithm>
@@ -16,12 +18,6 @@ using platform::lab::TableReader;
 
 namespace {
 
-constexpr DWORD kKernelDriver = 0x1;
-constexpr DWORD kOwnProcess = 0x10;
-constexpr DWORD kShareProcess = 0x20;
-constexpr DWORD kStypeSpecial = 0x80000000;
-constexpr std::size_t kMaxKeyNameLength = 255;
-constexpr std::size_t kMaxValueNameLength = 16383;
 constexpr std::size_t kMaxValueBytes = 1024 * 1024;
 
 ServiceDef Builtin(const char* name, const char* display, ServiceStart start, ServiceState state,
@@ -29,7 +25,7 @@ ServiceDef Builtin(const char* name, const char* display, ServiceStart start, Se
     ServiceDef service;
     service.name = name;
     service.displayName = display;
-    service.type = kShareProcess;
+    service.type = SERVICE_WIN32_SHARE_PROCESS;
     service.start = start;
     service.state = state;
     service.dependencies = std::move(dependencies);
@@ -51,7 +47,7 @@ bool IsValidKeyPath(const std::string& path) {
         if (end == std::string::npos) {
             end = path.size();
         }
-        if (end == start || end - start > kMaxKeyNameLength) {
+        if (end == start || end - start > platform::kMaxRegistryKeyName) {
             return false;
         }
         start = end + 1;
@@ -164,7 +160,8 @@ DriveDef ReadDrive(TableReader& reader) {
 
 void ReadService(TableReader& reader, std::vector<ServiceDef>& services) {
     std::string name = reader.RequireString("name");
-    if (name.empty() || name.size() > 256 || name.find_first_of("/\\") != std::string::npos) {
+    if (name.empty() || name.size() > platform::kMaxServiceName ||
+        name.find_first_of("/\\") != std::string::npos) {
         reader.FailAt("name", "expected a service name of 1 to 256 characters without slashes");
     }
     auto existing = std::find_if(services.begin(), services.end(), [&](const ServiceDef& s) {
@@ -176,16 +173,16 @@ void ReadService(TableReader& reader, std::vector<ServiceDef>& services) {
     } else {
         service.name = name;
         service.displayName = name;
-        service.type = kOwnProcess;
+        service.type = SERVICE_WIN32_OWN_PROCESS;
         service.start = ServiceStart::Demand;
         service.state = ServiceState::Stopped;
     }
     service.displayName = reader.OptionalString("display_name").value_or(service.displayName);
     service.type = reader
-                       .OptionalChoice<DWORD>("type", {{"kernel_driver", 0x1},
-                                                       {"file_system_driver", 0x2},
-                                                       {"own_process", kOwnProcess},
-                                                       {"share_process", kShareProcess}})
+                       .OptionalChoice<DWORD>("type", {{"kernel_driver", SERVICE_KERNEL_DRIVER},
+                                                       {"file_system_driver", SERVICE_FILE_SYSTEM_DRIVER},
+                                                       {"own_process", SERVICE_WIN32_OWN_PROCESS},
+                                                       {"share_process", SERVICE_WIN32_SHARE_PROCESS}})
                        .value_or(service.type);
     service.start = reader
                         .OptionalChoice<ServiceStart>("start", {{"boot", ServiceStart::Boot},
@@ -219,8 +216,9 @@ RegistryValueDef ReadRegistryValue(TableReader& reader) {
                              "with names of 1 to 255 characters");
     }
     value.name = reader.OptionalString("name").value_or("");
-    if (value.name.size() > kMaxValueNameLength) {
-        reader.FailAt("name", "expected at most " + std::to_string(kMaxValueNameLength) + " characters");
+    if (value.name.size() > platform::kMaxRegistryValueName) {
+        reader.FailAt("name",
+                      "expected at most " + std::to_string(platform::kMaxRegistryValueName) + " characters");
     }
     value.type = reader
                      .OptionalChoice<DWORD>("type", {{"REG_SZ", REG_SZ},
@@ -276,7 +274,7 @@ ShareDef ReadShare(TableReader& reader) {
         reader.OptionalChoice<DWORD>("type", {{"disk", 0}, {"printer", 1}, {"device", 2}, {"ipc", 3}})
             .value_or(0);
     if (reader.OptionalBool("special").value_or(false)) {
-        share.type |= kStypeSpecial;
+        share.type |= STYPE_SPECIAL;
     }
     share.path = reader.OptionalString("path").value_or("");
     if ((share.type & 0xFF) == 0 && DriveLetterOf(share.path + "\\") == 0) {
@@ -473,7 +471,7 @@ MachineProfile LoadMachineProfile(const std::filesystem::path& file, const std::
         ServiceDef netDetect;
         netDetect.name = "NetDetect";
         netDetect.displayName = "NetDetect";
-        netDetect.type = kKernelDriver;
+        netDetect.type = SERVICE_KERNEL_DRIVER;
         netDetect.start = ServiceStart::Demand;
         netDetect.state = ServiceState::Stopped;
         profile.services.push_back(std::move(netDetect));

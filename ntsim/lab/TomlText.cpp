@@ -1,5 +1,7 @@
 #include "ntsim/lab/TomlText.h"
 
+#include "platform/files/UniqueFd.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -82,27 +84,27 @@ bool ParseHex(std::string_view text, std::vector<std::uint8_t>& out) {
 bool ReplaceFile(const std::filesystem::path& file, std::string_view content, std::string& error) {
     std::filesystem::path temporary = file;
     temporary += ".tmp" + std::to_string(::getpid());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    platform::UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd.Valid()) {
         error = temporary.string() + ": " + std::strerror(errno);
         return false;
     }
     std::size_t written = 0;
     while (written < content.size()) {
-        ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+        ssize_t n = ::write(fd.Get(), content.data() + written, content.size() - written);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
             error = temporary.string() + ": " + std::strerror(errno);
-            ::close(fd);
+            fd.Reset();
             ::unlink(temporary.c_str());
             return false;
         }
         written += static_cast<std::size_t>(n);
     }
-    bool synced = ::fsync(fd) == 0;
-    bool closed = ::close(fd) == 0;
+    bool synced = ::fsync(fd.Get()) == 0;
+    bool closed = fd.Close();
     if (!synced || !closed) {
         error = temporary.string() + ": " + std::strerror(errno);
         ::unlink(temporary.c_str());

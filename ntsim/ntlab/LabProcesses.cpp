@@ -2,6 +2,7 @@
 
 #include "ntsim/node/control/NodeControlClient.h"
 #include "platform/clock/Clock.h"
+#include "platform/files/UniqueFd.h"
 #include "platform/lab/LabEnvironment.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/Utf16.h"
@@ -83,16 +84,16 @@ pid_t LaunchNode(const lab::LabLayout& layout, const std::string& computer,
     std::string labFolder = layout.Folder().string();
     std::string log = layout.NodeLogFile(computer).string();
     // A new log for each start, so that a failure shows only what this start did.
-    int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (logFd < 0) {
+    platform::UniqueFd logFd(::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!logFd.Valid()) {
         message = log + ": " + std::strerror(errno);
         return -1;
     }
     pid_t pid = ::fork();
     if (pid == 0) {
         ::setsid(); // a session and process group of its own: stop reaches all it starts
-        ::dup2(logFd, 1);
-        ::dup2(logFd, 2);
+        ::dup2(logFd.Get(), 1);
+        ::dup2(logFd.Get(), 2);
         int nullFd = ::open("/dev/null", O_RDONLY);
         ::dup2(nullFd, 0);
         ::setenv(platform::lab::kLabVariable, labFolder.c_str(), 1);
@@ -106,7 +107,7 @@ pid_t LaunchNode(const lab::LabLayout& layout, const std::string& computer,
         std::fprintf(stderr, "ntlab: cannot run %s: %s\n", program.c_str(), std::strerror(errno));
         ::_exit(127);
     }
-    ::close(logFd);
+    logFd.Reset();
     if (pid < 0) {
         message = std::string("fork: ") + std::strerror(errno);
     }

@@ -3,6 +3,7 @@
 #include "ntsim/lab/LabDefinition.h"
 #include "ntsim/ntlab/LabCommand.h"
 #include "ntsim/ntlab/LabProcesses.h"
+#include "platform/files/UniqueFd.h"
 #include "platform/lab/LabFileError.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/Utf16.h"
@@ -67,29 +68,21 @@ std::string Address(const platform::lab::ComputerDef& computer) {
 class LabLock {
 public:
     explicit LabLock(const lab::LabLayout& layout) {
-        m_fd = ::open(layout.Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd < 0) {
+        m_fd.Reset(::open(layout.Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!m_fd.Valid()) {
             m_openError = errno;
             return;
         }
         auto deadline = std::chrono::steady_clock::now() + kLockLimit;
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        while (::flock(m_fd.Get(), LOCK_EX | LOCK_NB) != 0) {
             if (std::chrono::steady_clock::now() >= deadline) {
-                ::close(m_fd);
-                m_fd = -1;
+                m_fd.Reset();
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        m_held = true;
+        m_held = true; // released when the descriptor closes
     }
-    ~LabLock() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    LabLock(const LabLock&) = delete;
-    LabLock& operator=(const LabLock&) = delete;
 
     // False, with a message written, when another ntlab kept the lab longer than ntlab waits.
     bool Held(const lab::LabLayout& layout) const {
@@ -105,7 +98,7 @@ public:
     }
 
 private:
-    int m_fd = -1;
+    platform::UniqueFd m_fd;
     int m_openError = 0;
     bool m_held = false;
 };

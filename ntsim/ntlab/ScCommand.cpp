@@ -72,19 +72,6 @@ int Failed(const char* operation) {
     return kFailed;
 }
 
-struct Handles {
-    SC_HANDLE manager = nullptr;
-    SC_HANDLE service = nullptr;
-    ~Handles() {
-        if (service != nullptr) {
-            CloseServiceHandle(service);
-        }
-        if (manager != nullptr) {
-            CloseServiceHandle(manager);
-        }
-    }
-};
-
 } // namespace
 
 int ScCommand(LabInvocation& invocation) {
@@ -108,17 +95,16 @@ int ScCommand(LabInvocation& invocation) {
     std::u16string computer = platform::ToUtf16(arguments[0]);
     std::u16string name = platform::ToUtf16(arguments[2]);
 
-    Handles handles;
     DWORD managerAccess = action == "query" ? SC_MANAGER_CONNECT : SC_MANAGER_ALL_ACCESS;
-    handles.manager = OpenSCManagerW(computer.c_str(), nullptr, managerAccess);
-    if (handles.manager == nullptr) {
+    const platform::UniqueServiceHandle manager(OpenSCManagerW(computer.c_str(), nullptr, managerAccess));
+    if (!manager) {
         return Failed("OpenSCManager");
     }
     DWORD serviceAccess = SERVICE_QUERY_STATUS | (action == "start"  ? SERVICE_START
                                                   : action == "stop" ? SERVICE_STOP
                                                                      : 0);
-    handles.service = OpenServiceW(handles.manager, name.c_str(), serviceAccess);
-    if (handles.service == nullptr) {
+    const platform::UniqueServiceHandle service(OpenServiceW(manager.Get(), name.c_str(), serviceAccess));
+    if (!service) {
         return Failed("OpenService");
     }
     SERVICE_STATUS status{};
@@ -131,17 +117,17 @@ int ScCommand(LabInvocation& invocation) {
         for (const std::u16string& argument : startArguments) {
             pointers.push_back(argument.c_str());
         }
-        if (!StartServiceW(handles.service, static_cast<DWORD>(pointers.size()), pointers.data())) {
+        if (!StartServiceW(service.Get(), static_cast<DWORD>(pointers.size()), pointers.data())) {
             return Failed("StartService");
         }
     } else if (action == "stop") {
-        if (!ControlService(handles.service, SERVICE_CONTROL_STOP, &status)) {
+        if (!ControlService(service.Get(), SERVICE_CONTROL_STOP, &status)) {
             return Failed("ControlService");
         }
         PrintStatus(arguments[2], status);
         return 0;
     }
-    if (!QueryServiceStatus(handles.service, &status)) {
+    if (!QueryServiceStatus(service.Get(), &status)) {
         return Failed("QueryServiceStatus");
     }
     PrintStatus(arguments[2], status);

@@ -93,6 +93,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         computer = std::make_unique<node::Node>(layout, std::move(network), computerName, std::move(profile));
+        computer->SetLogSink([](std::string_view message) {
+            std::fprintf(stderr, "ntnode: %.*s\n", static_cast<int>(message.size()), message.data());
+        });
         server = std::make_unique<node::NodeServer>(*computer);
         node::AddNodeFamilies(*server); // reads the saved state: a bad state file throws
     } catch (const platform::lab::LabFileError& error) {

@@ -1,5 +1,6 @@
 #include "ntsim/tools/ToolComputer.h"
 
+#include "platform/files/UniqueFd.h"
 #include "platform/lab/LabEnvironment.h"
 #include "platform/lab/LabFileError.h"
 
@@ -42,7 +43,8 @@ lab::MachineProfile LoadProfileOf(const ToolComputer& self, const platform::lab:
 }
 
 bool ComputerIsUp(const platform::lab::ComputerDef& computer) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const platform::UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    const int fd = socket.Get();
     if (fd < 0) {
         return false;
     }
@@ -62,7 +64,6 @@ bool ComputerIsUp(const platform::lab::ComputerDef& computer) {
                  error == 0;
         }
     }
-    ::close(fd);
     return up;
 }
 

@@ -42,8 +42,7 @@ DWORD CallEventLog(const std::u16string& computer, std::uint32_t opnum, Request&
 HANDLE RegisterEventSourceW(LPCWSTR uncServerName, LPCWSTR sourceName) {
     std::u16string_view source = platform::WideView(sourceName);
     if (source.empty()) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
+        return platform::Fail(ERROR_INVALID_PARAMETER, nullptr);
     }
     auto opened = std::make_shared<EventSource>(
         EventSource{std::u16string(platform::WideView(uncServerName)), std::u16string(source)});
@@ -51,8 +50,7 @@ HANDLE RegisterEventSourceW(LPCWSTR uncServerName, LPCWSTR sourceName) {
     request.source = opened->source;
     DWORD status = CallEventLog(opened->computer, eventwire::kOpen, request);
     if (status != ERROR_SUCCESS) {
-        SetLastError(status);
-        return nullptr;
+        return platform::Fail(status, nullptr);
     }
     return Sources().Insert(std::move(opened));
 }
@@ -61,13 +59,11 @@ BOOL ReportEventW(HANDLE eventLog, WORD type, WORD category, DWORD eventId, PSID
                   DWORD dataSize, LPCWSTR* strings, LPVOID rawData) {
     std::shared_ptr<EventSource> source = Sources().Find(eventLog);
     if (!source) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
+        return platform::Fail(ERROR_INVALID_HANDLE, FALSE);
     }
     if ((numStrings > 0 && strings == nullptr) || numStrings > kMaxEventStrings ||
         (dataSize > 0 && rawData == nullptr) || dataSize > kMaxEventDataBytes) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        return platform::Fail(ERROR_INVALID_PARAMETER, FALSE);
     }
     eventwire::ReportRequest request;
     request.source = source->source;
@@ -76,8 +72,7 @@ BOOL ReportEventW(HANDLE eventLog, WORD type, WORD category, DWORD eventId, PSID
     request.eventId = eventId;
     for (WORD i = 0; i < numStrings; ++i) {
         if (strings[i] == nullptr) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return FALSE;
+            return platform::Fail(ERROR_INVALID_PARAMETER, FALSE);
         }
         request.strings.emplace_back(platform::WideView(strings[i]));
     }
@@ -85,16 +80,14 @@ BOOL ReportEventW(HANDLE eventLog, WORD type, WORD category, DWORD eventId, PSID
     request.data.assign(bytes, bytes + dataSize);
     DWORD status = CallEventLog(source->computer, eventwire::kReport, request);
     if (status != ERROR_SUCCESS) {
-        SetLastError(status);
-        return FALSE;
+        return platform::Fail(status, FALSE);
     }
     return TRUE;
 }
 
 BOOL DeregisterEventSource(HANDLE eventLog) {
     if (!Sources().Remove(eventLog)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
+        return platform::Fail(ERROR_INVALID_HANDLE, FALSE);
     }
     return TRUE;
 }

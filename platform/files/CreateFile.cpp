@@ -10,8 +10,7 @@
 HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_ATTRIBUTES,
                    DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE) {
     if (lpFileName == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
+        return platform::Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     }
     std::u16string_view path = platform::WideView(lpFileName);
     platform::PipePath pipe;
@@ -26,6 +25,5 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_
         status = dwCreationDisposition != OPEN_EXISTING ? ERROR_INVALID_PARAMETER
                                                         : platform::devices::OpenDevice(device, handle);
     }
-    SetLastError(status);
-    return status == ERROR_SUCCESS ? handle : INVALID_HANDLE_VALUE;
+    return platform::Finish(status, handle, INVALID_HANDLE_VALUE);
 }

@@ -26,11 +26,6 @@ const RPC_CLIENT_INTERFACE& FileInterface() {
     return clientInterface;
 }
 
-BOOL Fail(DWORD error) {
-    SetLastError(error);
-    return FALSE;
-}
-
 // A path of this computer's drives (or the host drive) as a Linux path.
 DWORD LocalFile(std::u16string_view ntPath, NtPathParts& parts, fs::path& file) {
     DWORD status = platform::DriveMap::ForThisProcess().ResolveLocal(ntPath, parts, file);
@@ -219,7 +214,8 @@ public:
         if (m_transfer != 0) {
             filewire::EndWriteRequest abandon{m_transfer, false};
             platform::wire::StatusReply ignored;
-            m_connection.Call(FileInterface(), filewire::kEndWrite, abandon, ignored);
+            // A failed abandon leaves nothing to do: the node drops a transfer left idle.
+            static_cast<void>(m_connection.Call(FileInterface(), filewire::kEndWrite, abandon, ignored));
         }
     }
 
@@ -243,18 +239,20 @@ public:
 
     DWORD Write(const std::vector<std::uint8_t>& piece) override {
         filewire::WriteRequest request{m_transfer, m_offset, piece};
-        return Finish(m_connection.Call(FileInterface(), filewire::kWrite, request, m_reply), piece.size());
+        return WriteStatus(m_connection.Call(FileInterface(), filewire::kWrite, request, m_reply),
+                           piece.size());
     }
 
     DWORD Commit() override {
         filewire::EndWriteRequest request{m_transfer, true};
-        DWORD status = Finish(m_connection.Call(FileInterface(), filewire::kEndWrite, request, m_reply), 0);
+        DWORD status =
+            WriteStatus(m_connection.Call(FileInterface(), filewire::kEndWrite, request, m_reply), 0);
         m_transfer = 0; // ended, whatever the answer
         return status;
     }
 
 private:
-    DWORD Finish(RPC_STATUS call, std::size_t written) {
+    DWORD WriteStatus(RPC_STATUS call, std::size_t written) {
         DWORD status = FromTransport(static_cast<DWORD>(call));
         if (status == ERROR_SUCCESS) {
             status = m_reply.status;
@@ -318,7 +316,7 @@ std::atomic<UINT> g_errorMode{0};
 
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists) {
     if (existingFileName == nullptr || newFileName == nullptr) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return platform::Fail(ERROR_INVALID_PARAMETER, FALSE);
     }
     std::unique_ptr<Source> source;
     DWORD status = OpenSource(platform::WideView(existingFileName), source);
@@ -338,12 +336,12 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     if (status == ERROR_SUCCESS) {
         status = destination->Commit();
     }
-    return status == ERROR_SUCCESS ? TRUE : Fail(status);
+    return status == ERROR_SUCCESS ? TRUE : platform::Fail(status, FALSE);
 }
 
 BOOL DeleteFileW(LPCWSTR fileName) {
     if (fileName == nullptr) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return platform::Fail(ERROR_INVALID_PARAMETER, FALSE);
     }
     NtPathParts parts;
     fs::path file;
@@ -366,31 +364,27 @@ BOOL DeleteFileW(LPCWSTR fileName) {
             status = ERROR_ACCESS_DENIED;
         }
     }
-    return status == ERROR_SUCCESS ? TRUE : Fail(status);
+    return status == ERROR_SUCCESS ? TRUE : platform::Fail(status, FALSE);
 }
 
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
     if (module != nullptr) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return 0;
+        return platform::Fail(ERROR_MOD_NOT_FOUND, 0);
     }
     std::error_code error;
     fs::path program = fs::read_symlink("/proc/self/exe", error);
     if (error) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return 0;
+        return platform::Fail(ERROR_FILE_NOT_FOUND, 0);
     }
     std::u16string path = platform::DriveMap::ForThisProcess().ToNt(program);
     if (fileName == nullptr || size == 0) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
+        return platform::Fail(ERROR_INSUFFICIENT_BUFFER, 0);
     }
     std::size_t copied = std::min<std::size_t>(path.size(), size - 1);
     std::copy_n(path.begin(), copied, fileName);
     fileName[copied] = u'\0';
     if (copied < path.size()) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return size;
+        return platform::Fail(ERROR_INSUFFICIENT_BUFFER, size);
     }
     SetLastError(ERROR_SUCCESS);
     return static_cast<DWORD>(copied);

@@ -34,11 +34,6 @@ bool SlotOf(HANDLE handle, std::size_t& slot) {
     return true;
 }
 
-BOOL Finish(DWORD status) {
-    SetLastError(status);
-    return status == ERROR_SUCCESS ? TRUE : FALSE;
-}
-
 } // namespace
 
 DWORD KernelObject::Read(void*, DWORD, DWORD& read) {

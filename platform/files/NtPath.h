@@ -34,7 +34,7 @@ struct NtPathParts {
 // Parses an absolute path ('/' counts as '\'). ERROR_INVALID_NAME for characters NT refuses in
 // a name, for a device path (\\.\...) or for a path that is not absolute; ERROR_BAD_NETPATH for
 // a UNC path without a share; ERROR_FILENAME_EXCED_RANGE beyond kMaxNtPath.
-DWORD ParseNtPath(std::u16string_view path, NtPathParts& out);
+[[nodiscard]] DWORD ParseNtPath(std::u16string_view path, NtPathParts& out);
 
 // "C:\a\b", "C:\" or "\\SERVER\SHARE\a".
 std::u16string FormatNtPath(const NtPathParts& parts);
@@ -49,16 +49,17 @@ public:
     static DriveMap ForThisProcess();
 
     // The folder behind drive `letter`; ERROR_INVALID_DRIVE when the computer has no such drive.
-    DWORD DriveRoot(char16_t letter, std::filesystem::path& out) const;
+    [[nodiscard]] DWORD DriveRoot(char16_t letter, std::filesystem::path& out) const;
 
     // The Linux path of drive path `parts` (Kind::Drive). Existing entries are found ignoring
     // case; the part that does not exist yet is taken as written. ERROR_INVALID_DRIVE as above,
     // ERROR_INVALID_NAME for a name Linux cannot hold.
-    DWORD ToLinux(const NtPathParts& parts, std::filesystem::path& out) const;
+    [[nodiscard]] DWORD ToLinux(const NtPathParts& parts, std::filesystem::path& out) const;
 
     // Parses `path` as ParseNtPath does, but a relative path is taken relative to the current
     // directory of this process, and maps it as ToLinux does.
-    DWORD ResolveLocal(std::u16string_view path, NtPathParts& parts, std::filesystem::path& out) const;
+    [[nodiscard]] DWORD ResolveLocal(std::u16string_view path, NtPathParts& parts,
+                                     std::filesystem::path& out) const;
 
     // The NT path of an absolute Linux path: inside a drive folder of the computer, that drive;
     // anywhere else, the host drive.
@@ -69,7 +70,8 @@ private:
 };
 
 // Appends `components` to `base`, matching each existing entry ignoring case.
-DWORD AppendIgnoringCase(std::filesystem::path base, const std::vector<std::u16string>& components,
-                         std::filesystem::path& out);
+[[nodiscard]] DWORD AppendIgnoringCase(std::filesystem::path base,
+                                       const std::vector<std::u16string>& components,
+                                       std::filesystem::path& out);
 
 } // namespace platform

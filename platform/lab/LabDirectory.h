@@ -27,6 +27,6 @@ std::u16string OwnComputer();
 
 // `name` as a caller gives it: null, "" or "." for this computer, "\\NAME" or "NAME".
 // ERROR_BAD_NETPATH when the lab has no such computer or there is no lab.
-DWORD FindComputer(std::u16string_view name, ComputerAddress& out);
+[[nodiscard]] DWORD FindComputer(std::u16string_view name, ComputerAddress& out);
 
 } // namespace platform::lab

@@ -17,9 +17,9 @@ public:
 
     // `computer` as FindComputer takes it. ERROR_BAD_NETPATH for a computer the lab does not
     // know; RPC statuses of the runtime otherwise.
-    DWORD Open(std::u16string_view computer);
+    [[nodiscard]] DWORD Open(std::u16string_view computer);
     // A computer whose address is known already (ntlab, which is handed its lab).
-    DWORD OpenAt(const ComputerAddress& address);
+    [[nodiscard]] DWORD OpenAt(const ComputerAddress& address);
 
     const ComputerAddress& Address() const { return m_address; }
 
@@ -28,11 +28,11 @@ public:
     RPC_STATUS LimitCallTime(DWORD milliseconds);
 
     // Fetches a fresh challenge and answers it as this process (LabIdentity.h).
-    RPC_STATUS Prove(logon::Proof& proof);
+    [[nodiscard]] RPC_STATUS Prove(logon::Proof& proof);
 
     template <class Request, class Reply>
-    RPC_STATUS Call(const RPC_CLIENT_INTERFACE& clientInterface, std::uint32_t opnum, const Request& request,
-                    Reply& reply) {
+    [[nodiscard]] RPC_STATUS Call(const RPC_CLIENT_INTERFACE& clientInterface, std::uint32_t opnum,
+                                  const Request& request, Reply& reply) {
         return wire::CallProcedure(m_binding, &clientInterface, opnum, request, reply);
     }
 
@@ -45,8 +45,9 @@ private:
 // call. The status of the way there: 0 when the reply arrived (the procedure's own status is
 // then in the reply), else what kept the call from reaching the computer or coming back.
 template <class Request, class Reply>
-DWORD CallAsThisProcess(std::u16string_view computer, const RPC_CLIENT_INTERFACE& clientInterface,
-                        std::uint32_t opnum, Request& request, Reply& reply) {
+[[nodiscard]] DWORD CallAsThisProcess(std::u16string_view computer,
+                                      const RPC_CLIENT_INTERFACE& clientInterface, std::uint32_t opnum,
+                                      Request& request, Reply& reply) {
     NodeConnection connection;
     DWORD status = connection.Open(computer);
     if (status == 0) {

@@ -84,8 +84,7 @@ DWORD OpenPipeClient(std::u16string_view pathText, DWORD, HANDLE& out) {
 BOOL WaitNamedPipeW(LPCWSTR lpNamedPipeName, DWORD nTimeOut) {
     platform::PipePath path;
     if (lpNamedPipeName == nullptr || !platform::ParsePipePath(platform::WideView(lpNamedPipeName), path)) {
-        SetLastError(ERROR_INVALID_NAME);
-        return FALSE;
+        return platform::Fail(ERROR_INVALID_NAME, FALSE);
     }
     auto deadline =
         platform::DeadlineAfter(nTimeOut == NMPWAIT_USE_DEFAULT_WAIT ? platform::kDefaultPipeWait : nTimeOut);
@@ -94,8 +93,7 @@ BOOL WaitNamedPipeW(LPCWSTR lpNamedPipeName, DWORD nTimeOut) {
         std::vector<platform::PipeOffer> offers;
         DWORD status = platform::CurrentPipeRouterLink()->Open(path.server, path.name, host, offers);
         if (status != ERROR_SUCCESS) {
-            SetLastError(status);
-            return FALSE;
+            return platform::Fail(status, FALSE);
         }
         DWORD outcome = ERROR_FILE_NOT_FOUND;
         for (const platform::PipeOffer& offer : offers) {
@@ -108,12 +106,10 @@ BOOL WaitNamedPipeW(LPCWSTR lpNamedPipeName, DWORD nTimeOut) {
             outcome = platform::Combine(outcome, answer);
         }
         if (outcome != ERROR_PIPE_BUSY) {
-            SetLastError(outcome);
-            return FALSE;
+            return platform::Fail(outcome, FALSE);
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            SetLastError(ERROR_SEM_TIMEOUT);
-            return FALSE;
+            return platform::Fail(ERROR_SEM_TIMEOUT, FALSE);
         }
         Sleep(platform::kPipeWaitPoll);
     }

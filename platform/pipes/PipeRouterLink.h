@@ -33,9 +33,9 @@ public:
 
     // The host on which this process's computer serves pipes; ERROR_PATH_NOT_FOUND for a
     // process of no computer.
-    virtual DWORD ServingHost(std::string& host) = 0;
+    [[nodiscard]] virtual DWORD ServingHost(std::string& host) = 0;
     // With the own computer's router, as the computer's own process.
-    virtual DWORD Register(const PipeRegistration& registration, std::uint64_t& id) = 0;
+    [[nodiscard]] virtual DWORD Register(const PipeRegistration& registration, std::uint64_t& id) = 0;
     virtual DWORD Unregister(std::uint64_t id) = 0;
     // With the router of `computer` ("." for the own one), as this process's caller identity.
     // `host`: where that computer's instances listen.

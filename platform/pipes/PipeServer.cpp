@@ -46,10 +46,13 @@ DWORD PipeServerObject::Create(std::u16string_view name, bool messageRead, DWORD
     std::shared_ptr<PipeServerObject> server(
         new PipeServerObject(messageRead, listener, registration.secret, id));
     server->m_link = link;
-    if (::pipe2(server->m_wake, O_CLOEXEC) != 0) {
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC) != 0) {
         link->Unregister(id);
         return ERROR_NO_SYSTEM_RESOURCES;
     }
+    server->m_wake[0].Reset(wake[0]);
+    server->m_wake[1].Reset(wake[1]);
     server->m_acceptor = std::thread([raw = server.get()] { raw->TakeClients(); });
     out = std::move(server);
     return ERROR_SUCCESS;
@@ -60,16 +63,11 @@ PipeServerObject::~PipeServerObject() {
     if (m_acceptor.joinable()) {
         m_acceptor.join();
     }
-    for (int fd : m_wake) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
 }
 
 void PipeServerObject::TakeClients() {
     for (;;) {
-        pollfd entries[2] = {{m_listener->Fd(), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        pollfd entries[2] = {{m_listener->Fd(), POLLIN, 0}, {m_wake[0].Get(), POLLIN, 0}};
         if (::poll(entries, 2, -1) < 0) {
             if (errno == EINTR) {
                 continue;
@@ -205,7 +203,7 @@ void PipeServerObject::Close() {
         client->Shutdown();
     }
     char wake = 1;
-    [[maybe_unused]] ssize_t ignored = ::write(m_wake[1], &wake, 1);
+    [[maybe_unused]] ssize_t ignored = ::write(m_wake[1].Get(), &wake, 1);
     m_link->Unregister(m_registration);
 }
 
@@ -219,15 +217,13 @@ HANDLE CreateNamedPipeW(LPCWSTR lpName, DWORD dwOpenMode, DWORD dwPipeMode, DWOR
     DWORD knownMode = PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE;
     if (lpName == nullptr || !platform::ParsePipePath(platform::WideView(lpName), path) ||
         !platform::IsOwnComputer(path.server)) {
-        SetLastError(ERROR_INVALID_NAME);
-        return INVALID_HANDLE_VALUE;
+        return platform::Fail(ERROR_INVALID_NAME, INVALID_HANDLE_VALUE);
     }
     bool messageType = (dwPipeMode & PIPE_TYPE_MESSAGE) != 0;
     bool messageRead = (dwPipeMode & PIPE_READMODE_MESSAGE) != 0;
     if (access == 0 || (dwOpenMode & ~knownOpen) != 0 || (dwPipeMode & ~knownMode) != 0 ||
         (messageRead && !messageType) || nMaxInstances == 0 || nMaxInstances > PIPE_UNLIMITED_INSTANCES) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
+        return platform::Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     }
     std::shared_ptr<platform::PipeServerObject> server;
     DWORD status = platform::PipeServerObject::Create(path.name, messageRead, nMaxInstances, server);
@@ -236,8 +232,7 @@ HANDLE CreateNamedPipeW(LPCWSTR lpName, DWORD dwOpenMode, DWORD dwPipeMode, DWOR
         status = ERROR_TOO_MANY_OPEN_FILES;
         server->Close();
     }
-    SetLastError(status);
-    return status == ERROR_SUCCESS ? handle : INVALID_HANDLE_VALUE;
+    return platform::Finish(status, handle, INVALID_HANDLE_VALUE);
 }
 
 BOOL ConnectNamedPipe(HANDLE hNamedPipe, LPOVERLAPPED lpOverlapped) {
@@ -245,15 +240,13 @@ BOOL ConnectNamedPipe(HANDLE hNamedPipe, LPOVERLAPPED lpOverlapped) {
     DWORD status = !server                   ? ERROR_INVALID_HANDLE
                    : lpOverlapped != nullptr ? ERROR_INVALID_PARAMETER
                                              : server->Connect();
-    SetLastError(status);
-    return status == ERROR_SUCCESS ? TRUE : FALSE;
+    return platform::Finish(status);
 }
 
 BOOL DisconnectNamedPipe(HANDLE hNamedPipe) {
     auto server = platform::ObjectAs<platform::PipeServerObject>(hNamedPipe);
     DWORD status = server ? server->Disconnect() : ERROR_INVALID_HANDLE;
-    SetLastError(status);
-    return status == ERROR_SUCCESS ? TRUE : FALSE;
+    return platform::Finish(status);
 }
 
 BOOL SetNamedPipeHandleState(HANDLE hNamedPipe, LPDWORD lpMode, LPDWORD lpMaxCollectionCount,
@@ -268,8 +261,7 @@ BOOL SetNamedPipeHandleState(HANDLE hNamedPipe, LPDWORD lpMode, LPDWORD lpMaxCol
     } else if (lpMode != nullptr) {
         pipe->SetMessageRead((*lpMode & PIPE_READMODE_MESSAGE) != 0);
     }
-    SetLastError(status);
-    return status == ERROR_SUCCESS ? TRUE : FALSE;
+    return platform::Finish(status);
 }
 
 namespace platform {

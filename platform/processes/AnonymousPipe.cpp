@@ -46,10 +46,6 @@ ssize_t WriteWithoutSignal(int fd, const void* data, std::size_t size) {
 
 } // namespace
 
-AnonymousPipeEnd::~AnonymousPipeEnd() {
-    ::close(m_fd);
-}
-
 DWORD AnonymousPipeEnd::Read(void* buffer, DWORD size, DWORD& read) {
     read = 0;
     if (size == 0) {
@@ -57,7 +53,7 @@ DWORD AnonymousPipeEnd::Read(void* buffer, DWORD size, DWORD& read) {
     }
     ssize_t count;
     do {
-        count = ::read(m_fd, buffer, size);
+        count = ::read(m_fd.Get(), buffer, size);
     } while (count < 0 && errno == EINTR);
     if (count < 0) {
         return IoError(errno);
@@ -73,7 +69,7 @@ DWORD AnonymousPipeEnd::Write(const void* data, DWORD size, DWORD& written) {
     written = 0;
     const char* bytes = static_cast<const char*>(data);
     while (written < size) {
-        ssize_t count = WriteWithoutSignal(m_fd, bytes + written, size - written);
+        ssize_t count = WriteWithoutSignal(m_fd.Get(), bytes + written, size - written);
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -104,7 +100,7 @@ BOOL CreatePipe(PHANDLE hReadPipe, PHANDLE hWritePipe, LPSECURITY_ATTRIBUTES lpP
     if (readEnd != nullptr) {
         writeEnd = platform::InsertHandle(std::make_shared<AnonymousPipeEnd>(fds[1], inheritable));
     } else {
-        ::close(fds[1]);
+        platform::UniqueFd unused(fds[1]);
     }
     if (writeEnd == nullptr) {
         if (readEnd != nullptr) {

@@ -1,7 +1,10 @@
 #pragma once
 // The registry, local and remote. HKEY_LOCAL_MACHINE of a simulated computer lives in its
 // ntnode; a process of a computer reaches its own, RegConnectRegistryW reaches another's.
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WinTypes.h"
+
+#include <cstddef>
 
 struct HKEY__;
 using HKEY = HKEY__*;
@@ -66,3 +69,12 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName);
 LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey);
 
 LSTATUS RegCloseKey(HKEY key);
+
+namespace platform {
+// The longest key name (one component of a path) and value name the registry takes, in characters.
+inline constexpr std::size_t kMaxRegistryKeyName = 255;
+inline constexpr std::size_t kMaxRegistryValueName = 16383;
+
+// Closes a registry key when it goes.
+using UniqueRegistryKey = UniqueHandle<HKEY, &RegCloseKey>;
+} // namespace platform

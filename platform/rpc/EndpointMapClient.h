@@ -18,6 +18,6 @@ RPC_STATUS InsertEndpoint(const epmap::Entry& entry);
 RPC_STATUS DeleteEndpoint(const epmap::Entry& entry);
 
 // Every entry of `computer`'s endpoint map.
-RPC_STATUS ListEndpoints(std::u16string_view computer, std::vector<epmap::Entry>& entries);
+[[nodiscard]] RPC_STATUS ListEndpoints(std::u16string_view computer, std::vector<epmap::Entry>& entries);
 
 } // namespace rpc

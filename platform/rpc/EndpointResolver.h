@@ -28,6 +28,6 @@ using EndpointMapperResolver =
 // Installs `resolver`; an empty one restores the default.
 void SetEndpointMapperResolver(EndpointMapperResolver resolver);
 
-RPC_STATUS ResolveEndpointMapper(std::u16string_view computer, EndpointMapperAddress& address);
+[[nodiscard]] RPC_STATUS ResolveEndpointMapper(std::u16string_view computer, EndpointMapperAddress& address);
 
 } // namespace rpc

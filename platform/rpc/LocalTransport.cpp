@@ -1,6 +1,7 @@
 // "ncalrpc": endpoints are Unix-domain sockets in the computer's folder (VTARN_COMPUTER_DIR,
 // sub-folder "rpc"), or in a private runtime folder of the user when the process belongs to no
 // computer. Endpoint names are plain names (letters, digits, '.', '_', '-'), never paths.
+#include "platform/files/UniqueFd.h"
 #include "platform/lab/LabEnvironment.h"
 #include "platform/rpc/SocketTransports.h"
 #include "platform/text/Utf16.h"
@@ -122,16 +123,16 @@ private:
     bool m_exitHandlerInstalled = false;
 };
 
-int NewSocket() {
-    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+platform::UniqueFd NewSocket() {
+    return platform::UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
 }
 
 // Whether a server answers at `address` (a socket file left by a process that died does not).
 bool Answers(const sockaddr_un& address) {
-    int fd = NewSocket();
-    return fd >= 0 &&
-           ConnectSocket(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == RPC_S_OK &&
-           ::close(fd) == 0;
+    platform::UniqueFd fd = NewSocket();
+    return fd.Valid() &&
+           ConnectSocket(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == RPC_S_OK &&
+           fd.Close();
 }
 
 class LocalTransport final : public Transport {
@@ -146,29 +147,27 @@ public:
         if (!folder || !SocketAddress(*folder / *name, address)) {
             return RPC_S_CANT_CREATE_ENDPOINT;
         }
-        int fd = NewSocket();
-        if (fd < 0) {
+        platform::UniqueFd fd = NewSocket();
+        if (!fd.Valid()) {
             return RPC_S_CANT_CREATE_ENDPOINT;
         }
         const sockaddr* socketAddress = reinterpret_cast<const sockaddr*>(&address);
-        int bound = ::bind(fd, socketAddress, sizeof address);
+        int bound = ::bind(fd.Get(), socketAddress, sizeof address);
         if (bound != 0 && errno == EADDRINUSE && !Answers(address)) {
             ::unlink(address.sun_path);
-            bound = ::bind(fd, socketAddress, sizeof address);
+            bound = ::bind(fd.Get(), socketAddress, sizeof address);
         }
         if (bound != 0) {
-            RPC_STATUS status = errno == EADDRINUSE ? RPC_S_DUPLICATE_ENDPOINT : RPC_S_CANT_CREATE_ENDPOINT;
-            ::close(fd);
-            return status;
+            return errno == EADDRINUSE ? RPC_S_DUPLICATE_ENDPOINT : RPC_S_CANT_CREATE_ENDPOINT;
         }
-        if (::listen(fd, SOMAXCONN) != 0) {
-            ::close(fd);
+        if (::listen(fd.Get(), SOMAXCONN) != 0) {
+            fd.Reset();
             ::unlink(address.sun_path);
             return RPC_S_CANT_CREATE_ENDPOINT;
         }
         std::string path = address.sun_path;
         SocketFiles::Instance().Add(path);
-        listener = MakeSocketListener(fd, u"", platform::Utf8ToUtf16(*name).value_or(u""),
+        listener = MakeSocketListener(std::move(fd), u"", platform::Utf8ToUtf16(*name).value_or(u""),
                                       [path] { SocketFiles::Instance().Remove(path); });
         return RPC_S_OK;
     }
@@ -184,13 +183,14 @@ public:
         if (!folder || !SocketAddress(*folder / *name, address)) {
             return RPC_S_SERVER_UNAVAILABLE;
         }
-        int fd = NewSocket();
-        if (fd < 0) {
+        platform::UniqueFd fd = NewSocket();
+        if (!fd.Valid()) {
             return RPC_S_OUT_OF_RESOURCES;
         }
-        RPC_STATUS status = ConnectSocket(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        RPC_STATUS status =
+            ConnectSocket(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
         if (status == RPC_S_OK) {
-            connection = MakeSocketConnection(fd, std::nullopt);
+            connection = MakeSocketConnection(std::move(fd), std::nullopt);
         }
         return status;
     }

@@ -79,13 +79,13 @@ struct BindNakPdu {
 // `type` is Bind or AlterContext. Empty when the lists exceed what the PDU can count or hold.
 Bytes EncodeBind(const BindPdu& bind, PduType type = PduType::Bind);
 // Accepts bind and alter_context; `type` tells which arrived.
-RPC_STATUS DecodeBind(ByteView data, BindPdu& bind, PduType* type = nullptr);
+[[nodiscard]] RPC_STATUS DecodeBind(ByteView data, BindPdu& bind, PduType* type = nullptr);
 
 // `type` is BindAck or AlterContextResp. Empty when the lists exceed what the PDU can hold.
 Bytes EncodeBindAck(const BindAckPdu& ack, PduType type = PduType::BindAck);
-RPC_STATUS DecodeBindAck(ByteView data, BindAckPdu& ack, PduType* type = nullptr);
+[[nodiscard]] RPC_STATUS DecodeBindAck(ByteView data, BindAckPdu& ack, PduType* type = nullptr);
 
 Bytes EncodeBindNak(const BindNakPdu& nak);
-RPC_STATUS DecodeBindNak(ByteView data, BindNakPdu& nak);
+[[nodiscard]] RPC_STATUS DecodeBindNak(ByteView data, BindNakPdu& nak);
 
 } // namespace rpc::pdu

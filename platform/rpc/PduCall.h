@@ -40,12 +40,12 @@ struct FaultPdu {
 
 // Empty when the fragment would exceed the 65,535 bytes frag_length can state.
 Bytes EncodeRequest(const RequestPdu& request);
-RPC_STATUS DecodeRequest(ByteView data, RequestPdu& request);
+[[nodiscard]] RPC_STATUS DecodeRequest(ByteView data, RequestPdu& request);
 
 Bytes EncodeResponse(const ResponsePdu& response);
-RPC_STATUS DecodeResponse(ByteView data, ResponsePdu& response);
+[[nodiscard]] RPC_STATUS DecodeResponse(ByteView data, ResponsePdu& response);
 
 Bytes EncodeFault(const FaultPdu& fault);
-RPC_STATUS DecodeFault(ByteView data, FaultPdu& fault);
+[[nodiscard]] RPC_STATUS DecodeFault(ByteView data, FaultPdu& fault);
 
 } // namespace rpc::pdu

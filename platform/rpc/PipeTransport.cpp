@@ -1,5 +1,6 @@
 #include "platform/rpc/PipeTransport.h"
 
+#include "platform/files/UniqueFd.h"
 #include "platform/lab/LabDirectory.h"
 #include "platform/pipes/Pipe.h"
 #include "platform/pipes/PipeName.h"
@@ -49,35 +50,34 @@ std::optional<std::u16string> NewPipeName() {
 
 class PipeListener final : public rpc::Listener {
 public:
-    PipeListener(int fd, std::u16string name, const PipeSecret& secret, std::uint64_t registration,
-                 std::shared_ptr<PipeRouterLink> link)
-        : m_fd(fd), m_name(std::move(name)), m_tickets(secret, registration), m_registration(registration),
-          m_link(std::move(link)) {}
+    PipeListener(platform::UniqueFd fd, std::u16string name, const PipeSecret& secret,
+                 std::uint64_t registration, std::shared_ptr<PipeRouterLink> link)
+        : m_fd(std::move(fd)), m_name(std::move(name)), m_tickets(secret, registration),
+          m_registration(registration), m_link(std::move(link)) {}
 
     ~PipeListener() override {
         m_link->Unregister(m_registration);
-        ::close(m_fd);
+        m_fd.Reset();
     }
 
     RPC_STATUS Accept(int interruptFd, std::unique_ptr<rpc::Connection>& connection) override {
         for (;;) {
-            int ready = rpc::WaitReady(m_fd, POLLIN, interruptFd, -1);
+            int ready = rpc::WaitReady(m_fd.Get(), POLLIN, interruptFd, -1);
             if (ready == 0) {
                 return RPC_S_NOT_LISTENING;
             }
             if (ready < 0) {
                 return RPC_S_OUT_OF_RESOURCES;
             }
-            int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) {
+            platform::UniqueFd fd(::accept4(m_fd.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+            if (!fd.Valid()) {
                 continue;
             }
             std::optional<rpc::ClientIdentity> client;
-            if (Admit(fd, client)) {
-                connection = rpc::MakeSocketConnection(fd, std::move(client));
+            if (Admit(fd.Get(), client)) {
+                connection = rpc::MakeSocketConnection(std::move(fd), std::move(client));
                 return RPC_S_OK;
             }
-            ::close(fd);
         }
     }
 
@@ -110,7 +110,7 @@ private:
         return true;
     }
 
-    int m_fd;
+    platform::UniqueFd m_fd;
     std::u16string m_name;
     PipeTicketChecker m_tickets;
     std::uint64_t m_registration;
@@ -145,18 +145,18 @@ public:
             !logon::RandomBytes(registration.secret.data(), registration.secret.size())) {
             return RPC_S_CANT_CREATE_ENDPOINT;
         }
-        int fd = pipewire::ListenTcp(host, registration.port);
-        if (fd < 0) {
+        platform::UniqueFd fd(pipewire::ListenTcp(host, registration.port));
+        if (!fd.Valid()) {
             return RPC_S_CANT_CREATE_ENDPOINT;
         }
         std::uint64_t id = 0;
         DWORD status = link->Register(registration, id);
         if (status != ERROR_SUCCESS) {
-            ::close(fd);
             return status == ERROR_PIPE_BUSY || status == ERROR_ACCESS_DENIED ? RPC_S_DUPLICATE_ENDPOINT
                                                                               : RPC_S_CANT_CREATE_ENDPOINT;
         }
-        listener = std::make_unique<PipeListener>(fd, *name, registration.secret, id, std::move(link));
+        listener =
+            std::make_unique<PipeListener>(std::move(fd), *name, registration.secret, id, std::move(link));
         return RPC_S_OK;
     }
 
@@ -173,7 +173,7 @@ public:
         if (status != ERROR_SUCCESS) {
             return RpcStatusOf(status);
         }
-        connection = rpc::MakeSocketConnection(socket->Release(), std::nullopt);
+        connection = rpc::MakeSocketConnection(platform::UniqueFd(socket->Release()), std::nullopt);
         return RPC_S_OK;
     }
 };

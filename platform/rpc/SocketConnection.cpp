@@ -1,5 +1,6 @@
 // A Connection over a connected stream socket.
 #include "platform/clock/Clock.h"
+#include "platform/files/UniqueFd.h"
 #include "platform/rpc/SocketTransports.h"
 
 #include <poll.h>
@@ -19,8 +20,8 @@ constexpr std::size_t kInputBufferSize = 64 * 1024;
 
 class SocketConnection final : public Connection {
 public:
-    SocketConnection(int fd, std::optional<ClientIdentity> client) : m_fd(fd), m_client(std::move(client)) {}
-    ~SocketConnection() override { ::close(m_fd); }
+    SocketConnection(platform::UniqueFd fd, std::optional<ClientIdentity> client)
+        : m_fd(std::move(fd)), m_client(std::move(client)) {}
     SocketConnection(const SocketConnection&) = delete;
     SocketConnection& operator=(const SocketConnection&) = delete;
 
@@ -47,7 +48,8 @@ public:
             std::chrono::duration_cast<std::chrono::milliseconds>(platform::ScaledDuration(kWriteStallMs))
                 .count());
         while (done < data.size()) {
-            ssize_t sent = ::send(m_fd, data.data() + done, data.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+            ssize_t sent =
+                ::send(m_fd.Get(), data.data() + done, data.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (sent > 0) {
                 done += static_cast<std::size_t>(sent);
                 continue;
@@ -56,7 +58,7 @@ public:
                 continue;
             }
             if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (WaitReady(m_fd, POLLOUT, -1, stallMs + 1) == 1) {
+                if (WaitReady(m_fd.Get(), POLLOUT, -1, stallMs + 1) == 1) {
                     continue;
                 }
             }
@@ -68,7 +70,7 @@ public:
     bool IsOpen() override {
         // Between calls nothing may arrive: a readable socket means the peer closed it (or
         // sent something unasked), and either way it cannot carry a new call.
-        pollfd entry{m_fd, POLLIN, 0};
+        pollfd entry{m_fd.Get(), POLLIN, 0};
         return m_begin == m_end && ::poll(&entry, 1, 0) == 0;
     }
 
@@ -81,7 +83,7 @@ private:
         m_begin = 0;
         m_end = 0;
         for (;;) {
-            ssize_t got = ::recv(m_fd, m_input.get(), kInputBufferSize, MSG_DONTWAIT);
+            ssize_t got = ::recv(m_fd.Get(), m_input.get(), kInputBufferSize, MSG_DONTWAIT);
             if (got > 0) {
                 m_end = static_cast<std::size_t>(got);
                 return IoResult::Ok;
@@ -90,7 +92,7 @@ private:
                 return IoResult::Closed;
             }
             if (errno != EINTR) {
-                int ready = WaitReady(m_fd, POLLIN, interruptFd, timeoutMs);
+                int ready = WaitReady(m_fd.Get(), POLLIN, interruptFd, timeoutMs);
                 if (ready == 0) {
                     return IoResult::Interrupted;
                 }
@@ -101,7 +103,7 @@ private:
         }
     }
 
-    int m_fd;
+    platform::UniqueFd m_fd;
     std::optional<ClientIdentity> m_client;
     // Left uninitialised: the pages of an idle connection's buffer are never touched.
     std::unique_ptr<std::uint8_t[]> m_input{new std::uint8_t[kInputBufferSize]};
@@ -129,8 +131,9 @@ int WaitReady(int fd, short events, int interruptFd, int timeoutMs) {
     }
 }
 
-std::unique_ptr<Connection> MakeSocketConnection(int fd, std::optional<ClientIdentity> client) {
-    return std::make_unique<SocketConnection>(fd, std::move(client));
+std::unique_ptr<Connection> MakeSocketConnection(platform::UniqueFd fd,
+                                                 std::optional<ClientIdentity> client) {
+    return std::make_unique<SocketConnection>(std::move(fd), std::move(client));
 }
 
 } // namespace rpc

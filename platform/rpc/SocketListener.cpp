@@ -1,5 +1,6 @@
 // Listening and connecting over stream sockets, shared by the TCP and local transports.
 #include "platform/clock/Clock.h"
+#include "platform/files/UniqueFd.h"
 #include "platform/rpc/SocketTransports.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
@@ -21,12 +22,12 @@ constexpr DWORD kConnectTimeoutMs = 20000;
 
 class SocketListener final : public Listener {
 public:
-    SocketListener(int fd, std::u16string networkAddress, std::u16string endpoint,
+    SocketListener(platform::UniqueFd fd, std::u16string networkAddress, std::u16string endpoint,
                    std::function<void()> onClose)
-        : m_fd(fd), m_networkAddress(std::move(networkAddress)), m_endpoint(std::move(endpoint)),
+        : m_fd(std::move(fd)), m_networkAddress(std::move(networkAddress)), m_endpoint(std::move(endpoint)),
           m_onClose(std::move(onClose)) {}
     ~SocketListener() override {
-        ::close(m_fd);
+        m_fd.Reset();
         if (m_onClose) {
             m_onClose();
         }
@@ -36,17 +37,17 @@ public:
 
     RPC_STATUS Accept(int interruptFd, std::unique_ptr<Connection>& connection) override {
         for (;;) {
-            int ready = WaitReady(m_fd, POLLIN, interruptFd, -1);
+            int ready = WaitReady(m_fd.Get(), POLLIN, interruptFd, -1);
             if (ready == 0) {
                 return RPC_S_NOT_LISTENING;
             }
             if (ready < 0) {
                 return RPC_S_OUT_OF_RESOURCES;
             }
-            int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            int fd = ::accept4(m_fd.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (fd >= 0) {
                 TuneStreamSocket(fd);
-                connection = MakeSocketConnection(fd, std::nullopt);
+                connection = MakeSocketConnection(platform::UniqueFd(fd), std::nullopt);
                 return RPC_S_OK;
             }
             if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED) {
@@ -60,7 +61,7 @@ public:
     std::string SecondaryAddress() const override { return platform::Utf16ToUtf8(m_endpoint).value_or(""); }
 
 private:
-    int m_fd;
+    platform::UniqueFd m_fd;
     std::u16string m_networkAddress;
     std::u16string m_endpoint;
     std::function<void()> m_onClose;
@@ -88,16 +89,12 @@ RPC_STATUS ConnectSocket(int fd, const sockaddr* address, unsigned addressLength
             result = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0 ? 0 : -1;
         }
     }
-    if (result != 0) {
-        ::close(fd);
-        return RPC_S_SERVER_UNAVAILABLE;
-    }
-    return RPC_S_OK;
+    return result == 0 ? RPC_S_OK : RPC_S_SERVER_UNAVAILABLE;
 }
 
-std::unique_ptr<Listener> MakeSocketListener(int fd, std::u16string networkAddress, std::u16string endpoint,
-                                             std::function<void()> onClose) {
-    return std::make_unique<SocketListener>(fd, std::move(networkAddress), std::move(endpoint),
+std::unique_ptr<Listener> MakeSocketListener(platform::UniqueFd fd, std::u16string networkAddress,
+                                             std::u16string endpoint, std::function<void()> onClose) {
+    return std::make_unique<SocketListener>(std::move(fd), std::move(networkAddress), std::move(endpoint),
                                             std::move(onClose));
 }
 

@@ -2,10 +2,12 @@
 // VTARN_RPC_LISTEN_ADDRESS names another address (0.0.0.0 or :: for all interfaces; an address
 // that is not one of this machine's fails with RPC_S_INVALID_NET_ADDR). In a lab a
 // client's network address may be a computer's name: the lab's name directory gives its host.
+#include "platform/files/UniqueFd.h"
 #include "platform/lab/LabDirectory.h"
 #include "platform/lab/LabEnvironment.h"
 #include "platform/rpc/SocketTransports.h"
 #include "platform/text/Utf16.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WinError.h"
 
 #include <netdb.h>
@@ -51,14 +53,8 @@ std::optional<std::string> HostOf(std::u16string_view networkAddress) {
     return platform::Utf16ToUtf8(networkAddress);
 }
 
-struct AddressList {
-    addrinfo* head = nullptr;
-    ~AddressList() {
-        if (head != nullptr) {
-            ::freeaddrinfo(head);
-        }
-    }
-};
+// The addresses getaddrinfo found, freed when they go.
+using AddressList = platform::UniqueHandle<addrinfo*, &::freeaddrinfo>;
 
 std::u16string ListenerNetworkAddress(const std::string& listenAddress) {
     if (listenAddress == "0.0.0.0" || listenAddress == "::") {
@@ -88,35 +84,32 @@ public:
         hints.ai_socktype = SOCK_STREAM;
         hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST | AI_NUMERICSERV;
         AddressList addresses;
-        if (::getaddrinfo(listenAddress.c_str(), port.c_str(), &hints, &addresses.head) != 0) {
+        if (::getaddrinfo(listenAddress.c_str(), port.c_str(), &hints, addresses.Receive()) != 0) {
             return RPC_S_INVALID_NET_ADDR;
         }
-        const addrinfo* address = addresses.head;
-        int fd = ::socket(address->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0) {
+        const addrinfo* address = addresses.Get();
+        platform::UniqueFd fd(::socket(address->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (!fd.Valid()) {
             return RPC_S_CANT_CREATE_ENDPOINT;
         }
         int reuse = 1; // a restarted server gets its well-known port back at once
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-        if (::bind(fd, address->ai_addr, address->ai_addrlen) != 0) {
-            RPC_STATUS status = errno == EADDRINUSE      ? RPC_S_DUPLICATE_ENDPOINT
-                                : errno == EADDRNOTAVAIL ? RPC_S_INVALID_NET_ADDR
-                                                         : RPC_S_CANT_CREATE_ENDPOINT;
-            ::close(fd);
-            return status;
+        ::setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+        if (::bind(fd.Get(), address->ai_addr, address->ai_addrlen) != 0) {
+            return errno == EADDRINUSE      ? RPC_S_DUPLICATE_ENDPOINT
+                   : errno == EADDRNOTAVAIL ? RPC_S_INVALID_NET_ADDR
+                                            : RPC_S_CANT_CREATE_ENDPOINT;
         }
         sockaddr_storage bound{};
         socklen_t boundLength = sizeof bound;
-        if (::listen(fd, SOMAXCONN) != 0 ||
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundLength) != 0) {
-            ::close(fd);
+        if (::listen(fd.Get(), SOMAXCONN) != 0 ||
+            ::getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&bound), &boundLength) != 0) {
             return RPC_S_CANT_CREATE_ENDPOINT;
         }
         unsigned boundPort = bound.ss_family == AF_INET6
                                  ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
                                  : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
         auto endpointText = platform::Utf8ToUtf16(std::to_string(boundPort)).value_or(u"");
-        listener = MakeSocketListener(fd, ListenerNetworkAddress(listenAddress), endpointText);
+        listener = MakeSocketListener(std::move(fd), ListenerNetworkAddress(listenAddress), endpointText);
         return RPC_S_OK;
     }
 
@@ -135,17 +128,18 @@ public:
         hints.ai_socktype = SOCK_STREAM;
         hints.ai_flags = AI_NUMERICSERV;
         AddressList addresses;
-        if (::getaddrinfo(host->c_str(), port->c_str(), &hints, &addresses.head) != 0) {
+        if (::getaddrinfo(host->c_str(), port->c_str(), &hints, addresses.Receive()) != 0) {
             return RPC_S_SERVER_UNAVAILABLE;
         }
-        for (const addrinfo* address = addresses.head; address != nullptr; address = address->ai_next) {
-            int fd = ::socket(address->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-            if (fd < 0) {
+        for (const addrinfo* address = addresses.Get(); address != nullptr; address = address->ai_next) {
+            platform::UniqueFd fd(
+                ::socket(address->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+            if (!fd.Valid()) {
                 continue;
             }
-            if (ConnectSocket(fd, address->ai_addr, address->ai_addrlen) == RPC_S_OK) {
-                TuneStreamSocket(fd);
-                connection = MakeSocketConnection(fd, std::nullopt);
+            if (ConnectSocket(fd.Get(), address->ai_addr, address->ai_addrlen) == RPC_S_OK) {
+                TuneStreamSocket(fd.Get());
+                connection = MakeSocketConnection(std::move(fd), std::nullopt);
                 return RPC_S_OK;
             }
         }

@@ -3,6 +3,7 @@
 // connections (client) and listeners that accept them (server); a connection is a reliable byte
 // stream that may carry the identity of an authenticated client (a named pipe's opener). The
 // run time installs "ncacn_ip_tcp" and "ncalrpc" itself; the lab installs "ncacn_np".
+#include "platform/files/UniqueFd.h"
 #include "platform/rpc/Rpc.h"
 
 #include <cstdint>
@@ -81,7 +82,7 @@ void InstallTransport(std::u16string_view protseq, std::shared_ptr<Transport> tr
 RPC_STATUS FindTransport(std::u16string_view protseq, std::shared_ptr<Transport>& transport);
 
 // A connection over a connected stream socket (TCP, Unix-domain, or a socket the lab's pipe
-// router hands over); it owns `fd`.
-std::unique_ptr<Connection> MakeSocketConnection(int fd, std::optional<ClientIdentity> client);
+// router hands over).
+std::unique_ptr<Connection> MakeSocketConnection(platform::UniqueFd fd, std::optional<ClientIdentity> client);
 
 } // namespace rpc

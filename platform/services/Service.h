@@ -4,7 +4,10 @@
 // side (dispatcher, control handler, status reports). Every manager lives in its computer's
 // ntnode; a handle here stands for a handle that ntnode keeps.
 #include "platform/win32/AccessRights.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WinTypes.h"
+
+#include <cstddef>
 
 struct SC_HANDLE__;
 using SC_HANDLE = SC_HANDLE__*;
@@ -122,3 +125,11 @@ BOOL CloseServiceHandle(SC_HANDLE hSCObject);
 BOOL StartServiceCtrlDispatcherW(const SERVICE_TABLE_ENTRYW* lpServiceStartTable);
 SERVICE_STATUS_HANDLE RegisterServiceCtrlHandlerW(LPCWSTR lpServiceName, LPHANDLER_FUNCTION lpHandlerProc);
 BOOL SetServiceStatus(SERVICE_STATUS_HANDLE hServiceStatus, LPSERVICE_STATUS lpServiceStatus);
+
+namespace platform {
+// The longest service name the service control manager takes, in characters.
+inline constexpr std::size_t kMaxServiceName = 256;
+
+// Closes a service or service control manager handle when it goes.
+using UniqueServiceHandle = UniqueHandle<SC_HANDLE, &CloseServiceHandle>;
+} // namespace platform

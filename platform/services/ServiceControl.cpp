@@ -64,11 +64,6 @@ DWORD Call(platform::lab::NodeConnection& connection, std::uint32_t opnum, Reque
     return status != RPC_S_OK ? CallFailure(static_cast<DWORD>(status)) : reply.status;
 }
 
-BOOL Finish(DWORD status) {
-    SetLastError(status);
-    return status == ERROR_SUCCESS ? TRUE : FALSE;
-}
-
 SC_HANDLE FinishHandle(DWORD status, std::unique_ptr<SC_HANDLE__> object) {
     SetLastError(status);
     return status == ERROR_SUCCESS ? Keep(std::move(object)) : nullptr;
@@ -87,8 +82,7 @@ std::vector<std::u16string> MultiString(LPCWSTR list) {
 SC_HANDLE OpenSCManagerW(LPCWSTR lpMachineName, LPCWSTR lpDatabaseName, DWORD dwDesiredAccess) {
     std::u16string_view database = platform::WideView(lpDatabaseName);
     if (!database.empty() && !platform::EqualsIgnoreCase(database, u"ServicesActive")) {
-        SetLastError(ERROR_DATABASE_DOES_NOT_EXIST);
-        return nullptr;
+        return platform::Fail(ERROR_DATABASE_DOES_NOT_EXIST, nullptr);
     }
     if (DWORD refused = platform::services::CheckImpersonatedManagerAccess(lpMachineName, dwDesiredAccess);
         refused != ERROR_SUCCESS) {
@@ -100,8 +94,7 @@ SC_HANDLE OpenSCManagerW(LPCWSTR lpMachineName, LPCWSTR lpDatabaseName, DWORD dw
     object->manager = true;
     DWORD status = object->connection->Open(platform::WideView(lpMachineName));
     if (status != ERROR_SUCCESS) {
-        SetLastError(CallFailure(status));
-        return nullptr;
+        return platform::Fail(CallFailure(status), nullptr);
     }
     scmwire::OpenManagerRequest request;
     request.access = dwDesiredAccess;
@@ -117,16 +110,15 @@ SC_HANDLE CreateServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, LPCWSTR lp
                          LPCWSTR lpDependencies, LPCWSTR lpServiceStartName, LPCWSTR) {
     SC_HANDLE__* manager = Find(hSCManager, true);
     if (manager == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
+        return platform::Fail(ERROR_INVALID_HANDLE, nullptr);
     }
     // Load order groups, tags and accounts other than LocalSystem are not part of the lab.
     bool localSystem = lpServiceStartName == nullptr ||
                        platform::EqualsIgnoreCase(platform::WideView(lpServiceStartName), u"LocalSystem");
     if (lpServiceName == nullptr || lpBinaryPathName == nullptr || lpdwTagId != nullptr || !localSystem ||
         !platform::WideView(lpLoadOrderGroup).empty()) {
-        SetLastError(lpServiceName == nullptr ? ERROR_INVALID_NAME : ERROR_INVALID_PARAMETER);
-        return nullptr;
+        return platform::Fail(lpServiceName == nullptr ? ERROR_INVALID_NAME : ERROR_INVALID_PARAMETER,
+                              nullptr);
     }
     scmwire::CreateServiceRequest request;
     request.manager = manager->remote;
@@ -147,8 +139,7 @@ SC_HANDLE CreateServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, LPCWSTR lp
 SC_HANDLE OpenServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, DWORD dwDesiredAccess) {
     SC_HANDLE__* manager = Find(hSCManager, true);
     if (manager == nullptr || lpServiceName == nullptr) {
-        SetLastError(manager == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_NAME);
-        return nullptr;
+        return platform::Fail(manager == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_NAME, nullptr);
     }
     scmwire::OpenServiceRequest request;
     request.manager = manager->remote;
@@ -163,27 +154,27 @@ SC_HANDLE OpenServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, DWORD dwDesi
 BOOL StartServiceW(SC_HANDLE hService, DWORD dwNumServiceArgs, LPCWSTR* lpServiceArgVectors) {
     SC_HANDLE__* service = Find(hService, false);
     if (service == nullptr) {
-        return Finish(ERROR_INVALID_HANDLE);
+        return platform::Finish(ERROR_INVALID_HANDLE);
     }
     scmwire::StartServiceRequest request;
     request.handle = service->remote;
     if (dwNumServiceArgs > wire::kMaxTextCount || (dwNumServiceArgs > 0 && lpServiceArgVectors == nullptr)) {
-        return Finish(ERROR_INVALID_PARAMETER);
+        return platform::Finish(ERROR_INVALID_PARAMETER);
     }
     for (DWORD i = 0; i < dwNumServiceArgs; ++i) {
         if (lpServiceArgVectors[i] == nullptr) {
-            return Finish(ERROR_INVALID_PARAMETER);
+            return platform::Finish(ERROR_INVALID_PARAMETER);
         }
         request.arguments.emplace_back(platform::WideView(lpServiceArgVectors[i]));
     }
     wire::StatusReply reply;
-    return Finish(Call(*service->connection, scmwire::kStartService, request, reply));
+    return platform::Finish(Call(*service->connection, scmwire::kStartService, request, reply));
 }
 
 BOOL ControlService(SC_HANDLE hService, DWORD dwControl, LPSERVICE_STATUS lpServiceStatus) {
     SC_HANDLE__* service = Find(hService, false);
     if (service == nullptr || lpServiceStatus == nullptr) {
-        return Finish(service == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+        return platform::Finish(service == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
     }
     scmwire::ControlRequest request;
     request.handle = service->remote;
@@ -193,13 +184,13 @@ BOOL ControlService(SC_HANDLE hService, DWORD dwControl, LPSERVICE_STATUS lpServ
     if (status == ERROR_SUCCESS) {
         *lpServiceStatus = reply.serviceStatus.value;
     }
-    return Finish(status);
+    return platform::Finish(status);
 }
 
 BOOL QueryServiceStatus(SC_HANDLE hService, LPSERVICE_STATUS lpServiceStatus) {
     SC_HANDLE__* service = Find(hService, false);
     if (service == nullptr || lpServiceStatus == nullptr) {
-        return Finish(service == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+        return platform::Finish(service == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
     }
     scmwire::HandleRequest request;
     request.handle = service->remote;
@@ -208,18 +199,18 @@ BOOL QueryServiceStatus(SC_HANDLE hService, LPSERVICE_STATUS lpServiceStatus) {
     if (status == ERROR_SUCCESS) {
         *lpServiceStatus = reply.serviceStatus.value;
     }
-    return Finish(status);
+    return platform::Finish(status);
 }
 
 BOOL DeleteService(SC_HANDLE hService) {
     SC_HANDLE__* service = Find(hService, false);
     if (service == nullptr) {
-        return Finish(ERROR_INVALID_HANDLE);
+        return platform::Finish(ERROR_INVALID_HANDLE);
     }
     scmwire::HandleRequest request;
     request.handle = service->remote;
     wire::StatusReply reply;
-    return Finish(Call(*service->connection, scmwire::kDeleteService, request, reply));
+    return platform::Finish(Call(*service->connection, scmwire::kDeleteService, request, reply));
 }
 
 BOOL CloseServiceHandle(SC_HANDLE hSCObject) {
@@ -227,7 +218,7 @@ BOOL CloseServiceHandle(SC_HANDLE hSCObject) {
     {
         std::lock_guard lock(g_handlesMutex);
         if (g_handles.erase(hSCObject) == 0) {
-            return Finish(ERROR_INVALID_HANDLE);
+            return platform::Finish(ERROR_INVALID_HANDLE);
         }
         object.reset(hSCObject);
     }
@@ -235,5 +226,5 @@ BOOL CloseServiceHandle(SC_HANDLE hSCObject) {
     request.handle = object->remote;
     wire::StatusReply reply;
     // The local handle is gone whatever the computer answers.
-    return Finish(Call(*object->connection, scmwire::kCloseHandle, request, reply));
+    return platform::Finish(Call(*object->connection, scmwire::kCloseHandle, request, reply));
 }

@@ -48,11 +48,6 @@ ServiceHost* CurrentHost() {
     return g_host;
 }
 
-BOOL Finish(DWORD status) {
-    SetLastError(status);
-    return status == ERROR_SUCCESS ? TRUE : FALSE;
-}
-
 DWORD Connect(ServiceHost& host, platform::lab::NodeConnection& controls,
               std::vector<std::u16string>& arguments) {
     std::optional<std::string> token = platform::lab::EnvironmentValue(scmwire::kServiceTokenVariable);
@@ -99,13 +94,13 @@ DWORD ServeControls(ServiceHost& host, platform::lab::NodeConnection& controls) 
 
 BOOL StartServiceCtrlDispatcherW(const SERVICE_TABLE_ENTRYW* lpServiceStartTable) {
     if (lpServiceStartTable == nullptr || lpServiceStartTable->lpServiceProc == nullptr) {
-        return Finish(ERROR_INVALID_PARAMETER);
+        return platform::Finish(ERROR_INVALID_PARAMETER);
     }
     ServiceHost host;
     {
         std::lock_guard lock(g_hostMutex);
         if (g_host != nullptr) {
-            return Finish(ERROR_SERVICE_ALREADY_RUNNING);
+            return platform::Finish(ERROR_SERVICE_ALREADY_RUNNING);
         }
         g_host = &host;
     }
@@ -130,18 +125,16 @@ BOOL StartServiceCtrlDispatcherW(const SERVICE_TABLE_ENTRYW* lpServiceStartTable
         std::lock_guard lock(g_hostMutex);
         g_host = nullptr;
     }
-    return Finish(status);
+    return platform::Finish(status);
 }
 
 SERVICE_STATUS_HANDLE RegisterServiceCtrlHandlerW(LPCWSTR lpServiceName, LPHANDLER_FUNCTION lpHandlerProc) {
     ServiceHost* host = CurrentHost();
     if (host == nullptr || lpServiceName == nullptr || host->serviceName.empty()) {
-        SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
-        return nullptr;
+        return platform::Fail(ERROR_SERVICE_DOES_NOT_EXIST, nullptr);
     }
     if (lpHandlerProc == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
+        return platform::Fail(ERROR_INVALID_PARAMETER, nullptr);
     }
     host->handler.store(lpHandlerProc);
     SetLastError(ERROR_SUCCESS);
@@ -151,10 +144,10 @@ SERVICE_STATUS_HANDLE RegisterServiceCtrlHandlerW(LPCWSTR lpServiceName, LPHANDL
 BOOL SetServiceStatus(SERVICE_STATUS_HANDLE hServiceStatus, LPSERVICE_STATUS lpServiceStatus) {
     ServiceHost* host = CurrentHost();
     if (host == nullptr || hServiceStatus != host) {
-        return Finish(ERROR_INVALID_HANDLE);
+        return platform::Finish(ERROR_INVALID_HANDLE);
     }
     if (lpServiceStatus == nullptr) {
-        return Finish(ERROR_INVALID_PARAMETER);
+        return platform::Finish(ERROR_INVALID_PARAMETER);
     }
     scmwire::ReportStatusRequest request{host->token, {*lpServiceStatus}};
     wire::StatusReply reply;
@@ -164,10 +157,10 @@ BOOL SetServiceStatus(SERVICE_STATUS_HANDLE hServiceStatus, LPSERVICE_STATUS lpS
         status = host->reports.Call(ScmInterface(), scmwire::kReportStatus, request, reply);
     }
     if (status != RPC_S_OK) {
-        return Finish(static_cast<DWORD>(status));
+        return platform::Finish(static_cast<DWORD>(status));
     }
     if (reply.status == ERROR_SUCCESS && lpServiceStatus->dwCurrentState == SERVICE_STOPPED) {
         host->stopped.store(true);
     }
-    return Finish(reply.status);
+    return platform::Finish(reply.status);
 }

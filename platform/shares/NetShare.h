@@ -2,6 +2,7 @@
 // Share management of a computer's server service (its ntnode). servername: "\\NAME" or "NAME"
 // for another computer, null or empty for this one; a computer that does not exist or does not
 // answer gives ERROR_BAD_NETPATH.
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WinTypes.h"
 
 using NET_API_STATUS = DWORD;
@@ -14,6 +15,10 @@ constexpr DWORD STYPE_DEVICE = 2;
 constexpr DWORD STYPE_IPC = 3;
 constexpr DWORD STYPE_TEMPORARY = 0x40000000;
 constexpr DWORD STYPE_SPECIAL = 0x80000000;
+
+// Every permission a share-level share can grant (shi2_permissions): read, write, create,
+// execute, delete, attributes and permissions.
+constexpr DWORD ACCESS_ALL = 0x7F;
 
 constexpr DWORD SHI_USES_UNLIMITED = 0xFFFFFFFF;
 constexpr DWORD MAX_PREFERRED_LENGTH = 0xFFFFFFFF;
@@ -65,3 +70,8 @@ NET_API_STATUS NetShareAdd(LPWSTR servername, DWORD level, LPBYTE buf, LPDWORD p
 NET_API_STATUS NetShareDel(LPWSTR servername, LPWSTR netname, DWORD reserved);
 
 NET_API_STATUS NetApiBufferFree(LPVOID buffer);
+
+namespace platform {
+// Frees a buffer the network calls allocated when it goes.
+using UniqueNetBuffer = UniqueHandle<LPBYTE, &NetApiBufferFree>;
+} // namespace platform

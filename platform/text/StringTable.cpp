@@ -27,23 +27,20 @@ Registry& TheRegistry() {
 // The table an instance handle names, or null with the last error set.
 const RegisteredTable* FindTable(Registry& registry, HINSTANCE instance) {
     if (registry.tables.empty()) {
-        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-        return nullptr;
+        return platform::Fail(ERROR_RESOURCE_DATA_NOT_FOUND, nullptr);
     }
     if (instance == nullptr) {
         if (registry.tables.size() == 1) {
             return &registry.tables.front();
         }
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
+        return platform::Fail(ERROR_INVALID_HANDLE, nullptr);
     }
     for (const RegisteredTable& table : registry.tables) {
         if (&table == instance) {
             return &table;
         }
     }
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
+    return platform::Fail(ERROR_INVALID_HANDLE, nullptr);
 }
 
 } // namespace
@@ -61,8 +58,7 @@ HINSTANCE RegisterStringTable(std::span<const StringTableEntry> entries) {
 
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int capacity) {
     if (buffer == nullptr || capacity < 1) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
+        return platform::Fail(ERROR_INVALID_PARAMETER, 0);
     }
     buffer[0] = 0;
     Registry& registry = TheRegistry();
@@ -75,8 +71,7 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int capacity) {
         std::lower_bound(table->entries.begin(), table->entries.end(), id,
                          [](const platform::StringTableEntry& e, UINT wanted) { return e.id < wanted; });
     if (entry == table->entries.end() || entry->id != id) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return 0;
+        return platform::Fail(ERROR_RESOURCE_NAME_NOT_FOUND, 0);
     }
     const UINT count = std::min(entry->length, static_cast<UINT>(capacity - 1));
     std::copy_n(entry->text, count, buffer);

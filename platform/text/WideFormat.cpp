@@ -134,8 +134,7 @@ int FormatInto(LPWSTR buffer, std::size_t capacity, std::u16string_view format,
         if (capacity > 0) {
             buffer[0] = 0;
         }
-        SetLastError(wellFormed ? ERROR_INSUFFICIENT_BUFFER : ERROR_INVALID_PARAMETER);
-        return -1;
+        return platform::Fail(wellFormed ? ERROR_INSUFFICIENT_BUFFER : ERROR_INVALID_PARAMETER, -1);
     }
     buffer[sink.Length()] = 0;
     return static_cast<int>(sink.Length());

@@ -7,6 +7,8 @@ constexpr DWORD DELETE = 0x00010000;
 constexpr DWORD READ_CONTROL = 0x00020000;
 constexpr DWORD WRITE_DAC = 0x00040000;
 constexpr DWORD WRITE_OWNER = 0x00080000;
+// Asks for every right the caller may have, whichever they are.
+constexpr DWORD MAXIMUM_ALLOWED = 0x02000000;
 constexpr DWORD STANDARD_RIGHTS_REQUIRED = 0x000F0000;
 constexpr DWORD STANDARD_RIGHTS_READ = READ_CONTROL;
 constexpr DWORD STANDARD_RIGHTS_WRITE = READ_CONTROL;

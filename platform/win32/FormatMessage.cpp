@@ -111,12 +111,12 @@ std::optional<std::u16string> ExpandInserts(std::u16string_view text, const DWOR
     return out;
 }
 
-DWORD Fail(DWORD flags, LPWSTR buffer, DWORD error) {
+// Fails as FormatMessageW fails: an allocated buffer's out pointer is left null.
+DWORD FailClearingBuffer(DWORD flags, LPWSTR buffer, DWORD error) {
     if ((flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) != 0 && buffer != nullptr) {
         *reinterpret_cast<LPWSTR*>(buffer) = nullptr;
     }
-    SetLastError(error);
-    return 0;
+    return platform::Fail(error, 0);
 }
 
 } // namespace
@@ -125,16 +125,16 @@ DWORD FormatMessageW(DWORD flags, LPCVOID /*source*/, DWORD messageId, DWORD /*l
                      DWORD size, const DWORD_PTR* arguments) {
     if ((flags & ~kSupportedFlags) != 0 || (flags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 || buffer == nullptr ||
         (arguments != nullptr && (flags & FORMAT_MESSAGE_ARGUMENT_ARRAY) == 0)) {
-        return Fail(flags, buffer, ERROR_INVALID_PARAMETER);
+        return FailClearingBuffer(flags, buffer, ERROR_INVALID_PARAMETER);
     }
     const std::optional<std::u16string> stored = SystemText(messageId);
     if (!stored) {
-        return Fail(flags, buffer, ERROR_MR_MID_NOT_FOUND);
+        return FailClearingBuffer(flags, buffer, ERROR_MR_MID_NOT_FOUND);
     }
     const std::optional<std::u16string> text =
         (flags & FORMAT_MESSAGE_IGNORE_INSERTS) != 0 ? *stored + u"\r\n" : ExpandInserts(*stored, arguments);
     if (!text) {
-        return Fail(flags, buffer, ERROR_INVALID_PARAMETER);
+        return FailClearingBuffer(flags, buffer, ERROR_INVALID_PARAMETER);
     }
     const std::size_t needed = text->size() + 1;
     LPWSTR target = buffer;
@@ -142,11 +142,11 @@ DWORD FormatMessageW(DWORD flags, LPCVOID /*source*/, DWORD messageId, DWORD /*l
         const std::size_t characters = std::max<std::size_t>(needed, size);
         target = static_cast<LPWSTR>(LocalAlloc(LMEM_FIXED, characters * sizeof(WCHAR)));
         if (target == nullptr) {
-            return Fail(flags, buffer, ERROR_NOT_ENOUGH_MEMORY);
+            return FailClearingBuffer(flags, buffer, ERROR_NOT_ENOUGH_MEMORY);
         }
         *reinterpret_cast<LPWSTR*>(buffer) = target;
     } else if (size < needed) {
-        return Fail(flags, buffer, ERROR_INSUFFICIENT_BUFFER);
+        return FailClearingBuffer(flags, buffer, ERROR_INSUFFICIENT_BUFFER);
     }
     text->copy(target, text->size());
     target[text->size()] = 0;

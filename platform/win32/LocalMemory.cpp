@@ -8,14 +8,12 @@
 
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
     if ((flags & ~LMEM_ZEROINIT) != 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
+        return platform::Fail(ERROR_INVALID_PARAMETER, nullptr);
     }
     // A block of 0 bytes is still a distinct block that LocalFree accepts.
     void* block = std::malloc(bytes == 0 ? 1 : bytes);
     if (block == nullptr) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
+        return platform::Fail(ERROR_NOT_ENOUGH_MEMORY, nullptr);
     }
     if ((flags & LMEM_ZEROINIT) != 0) {
         std::memset(block, 0, bytes);

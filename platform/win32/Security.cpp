@@ -5,8 +5,7 @@
 
 BOOL InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR pSecurityDescriptor, DWORD dwRevision) {
     if (pSecurityDescriptor == nullptr || dwRevision != SECURITY_DESCRIPTOR_REVISION) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        return platform::Fail(ERROR_INVALID_PARAMETER, FALSE);
     }
     auto* descriptor = static_cast<SECURITY_DESCRIPTOR*>(pSecurityDescriptor);
     *descriptor = SECURITY_DESCRIPTOR{};
@@ -18,8 +17,7 @@ BOOL SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR pSecurityDescriptor, BOOL bD
                                BOOL bDaclDefaulted) {
     auto* descriptor = static_cast<SECURITY_DESCRIPTOR*>(pSecurityDescriptor);
     if (descriptor == nullptr || descriptor->Revision != SECURITY_DESCRIPTOR_REVISION) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        return platform::Fail(ERROR_INVALID_PARAMETER, FALSE);
     }
     descriptor->Control = static_cast<WORD>(descriptor->Control & ~(SE_DACL_PRESENT | SE_DACL_DEFAULTED));
     if (bDaclPresent) {

@@ -1,6 +1,7 @@
 #include "tests/agent/ChildProgram.h"
 
 #include "platform/clock/Clock.h"
+#include "platform/files/UniqueFd.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -27,8 +28,8 @@ std::filesystem::path BuildProgram(const std::string& name) {
 ChildProgram::ChildProgram(const std::filesystem::path& programPath,
                            const std::vector<std::string>& arguments) {
     std::string pattern = (std::filesystem::temp_directory_path() / "tarn-child-output-XXXXXX").string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
+    const platform::UniqueFd output(::mkstemp(pattern.data()));
+    if (!output.Valid()) {
         return;
     }
     m_outputFile = pattern;
@@ -40,7 +41,7 @@ ChildProgram::ChildProgram(const std::filesystem::path& programPath,
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fd, 1);
+    posix_spawn_file_actions_adddup2(&actions, output.Get(), 1);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     // The test process may have blocked signals in some thread; the program starts with none.
     posix_spawnattr_t attributes;
@@ -54,7 +55,6 @@ ChildProgram::ChildProgram(const std::filesystem::path& programPath,
     }
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(fd);
 }
 
 ChildProgram::~ChildProgram() {

@@ -1,7 +1,6 @@
 #include "DeploymentLab.h"
 
 #include "console/deploy/AgentDeployment.h"
-#include "console/deploy/ScopedHandle.h"
 #include "ntsim/node/control/NodeControlClient.h"
 #include "platform/clock/Clock.h"
 #include "platform/files/Files.h"
@@ -120,9 +119,9 @@ DeploymentLab::Outcome DeploymentLab::Remove() const {
 
 void DeploymentLab::RegisterAgentService(const std::u16string& displayName,
                                          const std::u16string& program) const {
-    const deploy::ScopedServiceHandle manager(OpenSCManagerW(kNodeName, nullptr, SC_MANAGER_ALL_ACCESS));
+    const platform::UniqueServiceHandle manager(OpenSCManagerW(kNodeName, nullptr, SC_MANAGER_ALL_ACCESS));
     ASSERT_TRUE(manager) << GetLastError();
-    const deploy::ScopedServiceHandle service(
+    const platform::UniqueServiceHandle service(
         CreateServiceW(manager.Get(), u"VtarnService", displayName.c_str(), SERVICE_ALL_ACCESS,
                        SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, program.c_str(),
                        nullptr, nullptr, u"RPCSS\0", nullptr, nullptr));
@@ -130,8 +129,8 @@ void DeploymentLab::RegisterAgentService(const std::u16string& displayName,
 }
 
 void DeploymentLab::StartAgentService() const {
-    const deploy::ScopedServiceHandle manager(OpenSCManagerW(kNodeName, nullptr, SC_MANAGER_ALL_ACCESS));
-    const deploy::ScopedServiceHandle service(
+    const platform::UniqueServiceHandle manager(OpenSCManagerW(kNodeName, nullptr, SC_MANAGER_ALL_ACCESS));
+    const platform::UniqueServiceHandle service(
         OpenServiceW(manager.Get(), u"VtarnService", SERVICE_ALL_ACCESS));
     ASSERT_TRUE(service) << GetLastError();
     ASSERT_TRUE(StartServiceW(service.Get(), 0, nullptr)) << GetLastError();
@@ -139,8 +138,8 @@ void DeploymentLab::StartAgentService() const {
 }
 
 void DeploymentLab::StopAgentService() const {
-    const deploy::ScopedServiceHandle manager(OpenSCManagerW(kNodeName, nullptr, SC_MANAGER_ALL_ACCESS));
-    const deploy::ScopedServiceHandle service(
+    const platform::UniqueServiceHandle manager(OpenSCManagerW(kNodeName, nullptr, SC_MANAGER_ALL_ACCESS));
+    const platform::UniqueServiceHandle service(
         OpenServiceW(manager.Get(), u"VtarnService", SERVICE_ALL_ACCESS));
     ASSERT_TRUE(service) << GetLastError();
     SERVICE_STATUS status{};

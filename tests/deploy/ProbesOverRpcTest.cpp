@@ -6,7 +6,6 @@
 #include "DeploymentLab.h"
 #include "agent/include/NodeAgentBufferSizes.h"
 #include "agent/include/NodeAgentClient.h"
-#include "console/deploy/ScopedHandle.h"
 #include "platform/lab/LabEnvironment.h"
 #include "platform/registry/Registry.h"
 #include "platform/rpc/Rpc.h"
@@ -129,9 +128,9 @@ protected:
     }
 
     static void ControlClusterService(bool run) {
-        const deploy::ScopedServiceHandle manager(
+        const platform::UniqueServiceHandle manager(
             OpenSCManagerW(deploytest::kNodeName, nullptr, SC_MANAGER_ALL_ACCESS));
-        const deploy::ScopedServiceHandle service(
+        const platform::UniqueServiceHandle service(
             OpenServiceW(manager.Get(), u"ClusSvc", SERVICE_ALL_ACCESS));
         ASSERT_NE(service.Get(), nullptr);
         SERVICE_STATUS status{};

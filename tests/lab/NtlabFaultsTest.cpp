@@ -3,6 +3,7 @@
 // that is no lab, a corrupt state file, a host that is not this machine's, a misspelt fault,
 // and the slips a new user makes on the command line. Every run has a time bound; after each
 // test no process of the lab is left, and the folders around the lab are as they were.
+#include "platform/files/UniqueFd.h"
 #include "platform/lab/LabEnvironment.h"
 #include "tests/lab/support/LabRuns.h"
 #include "tests/lab/support/NodeProcesses.h"
@@ -34,24 +35,23 @@ std::string ReadText(const fs::path& file) {
 class SilentListener {
 public:
     explicit SilentListener(std::uint16_t port) {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_fd.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(port);
         int reuse = 1;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-        m_listening = ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                      ::listen(m_fd, 16) == 0;
+        ::setsockopt(m_fd.Get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+        m_listening = ::bind(m_fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                      ::listen(m_fd.Get(), 16) == 0;
     }
-    ~SilentListener() { ::close(m_fd); }
     SilentListener(const SilentListener&) = delete;
     SilentListener& operator=(const SilentListener&) = delete;
 
     bool Listening() const { return m_listening; }
 
 private:
-    int m_fd = -1;
+    platform::UniqueFd m_fd;
     bool m_listening = false;
 };
 

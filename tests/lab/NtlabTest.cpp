@@ -2,6 +2,7 @@
 // leaving no process of the lab behind (also when an ntnode died and left a process running),
 // a bad lab file starting nothing, and the default lab of the source tree.
 #include "ntsim/node/core/ProcessBook.h"
+#include "platform/files/UniqueFd.h"
 #include "platform/lab/LabEnvironment.h"
 #include "tests/lab/support/LabRuns.h"
 #include "tests/lab/support/NodeProcesses.h"
@@ -185,13 +186,9 @@ TEST_F(NtlabCommands, NtnodeEndsOnSigtermAsSoonAsItIsUp) {
 
 TEST(NtlabDefaultLab, StartsFromTheBuildTree) {
     // Test programs of other build folders may run this at the same time: one at a time.
-    int lock =
-        ::open((fs::temp_directory_path() / "tarn-default-lab-test.lock").c_str(), O_RDWR | O_CREAT, 0666);
-    ::flock(lock, LOCK_EX);
-    struct Unlock {
-        int fd;
-        ~Unlock() { ::close(fd); }
-    } unlock{lock};
+    const platform::UniqueFd lock(
+        ::open((fs::temp_directory_path() / "tarn-default-lab-test.lock").c_str(), O_RDWR | O_CREAT, 0666));
+    ::flock(lock.Get(), LOCK_EX); // released when the descriptor closes
     labtest::ScopedVariable noLab(platform::lab::kLabVariable, std::nullopt);
     fs::path defaultLab = fs::path(TARN_SOURCE_DIR) / "labs/default";
     NtlabRun status = RunNtlab({"status"});

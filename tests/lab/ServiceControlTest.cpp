@@ -25,16 +25,6 @@ using labtest::ScopedVariable;
 
 constexpr const WCHAR* kName = u"TarnTestService";
 
-// Closes a service handle at the end of a scope.
-struct ScHandle {
-    SC_HANDLE value = nullptr;
-    ~ScHandle() {
-        if (value != nullptr) {
-            CloseServiceHandle(value);
-        }
-    }
-};
-
 class ServiceControl : public labtest::WorkstationLab {
 protected:
     static std::u16string ProgramPath() {
@@ -74,14 +64,14 @@ protected:
 };
 
 TEST_F(ServiceControl, StartsWithArgumentsReportsItsStatesAndStopsOnTheControl) {
-    ScHandle manager{OpenManager()};
-    ASSERT_NE(manager.value, nullptr) << GetLastError();
-    ScHandle service{Create(manager.value)};
-    ASSERT_NE(service.value, nullptr) << GetLastError();
+    platform::UniqueServiceHandle manager{OpenManager()};
+    ASSERT_NE(manager.Get(), nullptr) << GetLastError();
+    platform::UniqueServiceHandle service{Create(manager.Get())};
+    ASSERT_NE(service.Get(), nullptr) << GetLastError();
 
     LPCWSTR arguments[] = {u"run", u"second argument"};
-    ASSERT_TRUE(StartServiceW(service.value, 2, arguments)) << GetLastError();
-    SERVICE_STATUS status = WaitForState(service.value, SERVICE_RUNNING);
+    ASSERT_TRUE(StartServiceW(service.Get(), 2, arguments)) << GetLastError();
+    SERVICE_STATUS status = WaitForState(service.Get(), SERVICE_RUNNING);
     EXPECT_EQ(status.dwCurrentState, SERVICE_RUNNING);
     // The program wrote down its arguments before it reported running.
     EXPECT_EQ(StartedLines(),
@@ -90,27 +80,27 @@ TEST_F(ServiceControl, StartsWithArgumentsReportsItsStatesAndStopsOnTheControl) 
     EXPECT_EQ(status.dwServiceType, SERVICE_WIN32_OWN_PROCESS);
     EXPECT_EQ(status.dwControlsAccepted, SERVICE_ACCEPT_STOP);
 
-    EXPECT_FALSE(StartServiceW(service.value, 0, nullptr));
+    EXPECT_FALSE(StartServiceW(service.Get(), 0, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_SERVICE_ALREADY_RUNNING);
 
     // The handler reports stop pending before it returns; ControlService hands that report back.
-    ASSERT_TRUE(ControlService(service.value, SERVICE_CONTROL_STOP, &status)) << GetLastError();
+    ASSERT_TRUE(ControlService(service.Get(), SERVICE_CONTROL_STOP, &status)) << GetLastError();
     EXPECT_EQ(status.dwCurrentState, SERVICE_STOP_PENDING);
     EXPECT_EQ(status.dwCheckPoint, 7u);
     EXPECT_EQ(status.dwWaitHint, 1234u);
 
-    status = WaitForState(service.value, SERVICE_STOPPED);
+    status = WaitForState(service.Get(), SERVICE_STOPPED);
     EXPECT_EQ(status.dwCurrentState, SERVICE_STOPPED);
     EXPECT_EQ(status.dwWin32ExitCode, 0u);
-    EXPECT_FALSE(ControlService(service.value, SERVICE_CONTROL_STOP, &status));
+    EXPECT_FALSE(ControlService(service.Get(), SERVICE_CONTROL_STOP, &status));
     EXPECT_EQ(GetLastError(), ERROR_SERVICE_NOT_ACTIVE);
-    EXPECT_TRUE(DeleteService(service.value));
+    EXPECT_TRUE(DeleteService(service.Get()));
 }
 
 TEST_F(ServiceControl, ProcessThatEndsLeavesItsServiceStoppedWithItsExitStatus) {
-    ScHandle manager{OpenManager()};
-    ScHandle service{Create(manager.value)};
-    ASSERT_NE(service.value, nullptr) << GetLastError();
+    platform::UniqueServiceHandle manager{OpenManager()};
+    platform::UniqueServiceHandle service{Create(manager.Get())};
+    ASSERT_NE(service.Get(), nullptr) << GetLastError();
     struct Case {
         const WCHAR* argument;
         DWORD win32ExitCode;
@@ -122,13 +112,13 @@ TEST_F(ServiceControl, ProcessThatEndsLeavesItsServiceStoppedWithItsExitStatus) 
     };
     for (const Case& c : cases) {
         LPCWSTR arguments[] = {c.argument};
-        ASSERT_TRUE(StartServiceW(service.value, 1, arguments)) << GetLastError();
+        ASSERT_TRUE(StartServiceW(service.Get(), 1, arguments)) << GetLastError();
         SERVICE_STATUS status{};
         if (c.win32ExitCode != ERROR_PROCESS_ABORTED) {
-            WaitForState(service.value, SERVICE_RUNNING);
-            ASSERT_TRUE(ControlService(service.value, SERVICE_CONTROL_STOP, &status)) << GetLastError();
+            WaitForState(service.Get(), SERVICE_RUNNING);
+            ASSERT_TRUE(ControlService(service.Get(), SERVICE_CONTROL_STOP, &status)) << GetLastError();
         }
-        status = WaitForState(service.value, SERVICE_STOPPED);
+        status = WaitForState(service.Get(), SERVICE_STOPPED);
         EXPECT_EQ(status.dwCurrentState, SERVICE_STOPPED);
         EXPECT_EQ(status.dwWin32ExitCode, c.win32ExitCode);
         EXPECT_EQ(status.dwServiceSpecificExitCode, c.specificExitCode);
@@ -136,49 +126,47 @@ TEST_F(ServiceControl, ProcessThatEndsLeavesItsServiceStoppedWithItsExitStatus) 
 }
 
 TEST_F(ServiceControl, RefusesWhatARealManagerRefuses) {
-    ScHandle manager{OpenManager()};
-    ScHandle service{Create(manager.value)};
-    ASSERT_NE(service.value, nullptr) << GetLastError();
+    platform::UniqueServiceHandle manager{OpenManager()};
+    platform::UniqueServiceHandle service{Create(manager.Get())};
+    ASSERT_NE(service.Get(), nullptr) << GetLastError();
 
-    EXPECT_EQ(Create(manager.value), nullptr);
+    EXPECT_EQ(Create(manager.Get()), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SERVICE_EXISTS);
-    EXPECT_EQ(OpenServiceW(manager.value, u"NoSuchService", SERVICE_ALL_ACCESS), nullptr);
+    EXPECT_EQ(OpenServiceW(manager.Get(), u"NoSuchService", SERVICE_ALL_ACCESS), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SERVICE_DOES_NOT_EXIST);
     SERVICE_STATUS status{};
-    EXPECT_FALSE(ControlService(service.value, SERVICE_CONTROL_STOP, &status));
+    EXPECT_FALSE(ControlService(service.Get(), SERVICE_CONTROL_STOP, &status));
     EXPECT_EQ(GetLastError(), ERROR_SERVICE_NOT_ACTIVE);
-    EXPECT_FALSE(QueryServiceStatus(reinterpret_cast<SC_HANDLE>(manager.value), &status));
+    EXPECT_FALSE(QueryServiceStatus(reinterpret_cast<SC_HANDLE>(manager.Get()), &status));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 
     // A service deleted while it runs is marked, and goes once stopped and no longer open.
-    ASSERT_TRUE(StartServiceW(service.value, 0, nullptr)) << GetLastError();
-    WaitForState(service.value, SERVICE_RUNNING);
-    ASSERT_TRUE(DeleteService(service.value)) << GetLastError();
-    EXPECT_FALSE(DeleteService(service.value));
+    ASSERT_TRUE(StartServiceW(service.Get(), 0, nullptr)) << GetLastError();
+    WaitForState(service.Get(), SERVICE_RUNNING);
+    ASSERT_TRUE(DeleteService(service.Get())) << GetLastError();
+    EXPECT_FALSE(DeleteService(service.Get()));
     EXPECT_EQ(GetLastError(), ERROR_SERVICE_MARKED_FOR_DELETE);
-    EXPECT_EQ(Create(manager.value), nullptr);
+    EXPECT_EQ(Create(manager.Get()), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SERVICE_MARKED_FOR_DELETE);
-    ASSERT_TRUE(ControlService(service.value, SERVICE_CONTROL_STOP, &status)) << GetLastError();
-    WaitForState(service.value, SERVICE_STOPPED);
-    ScHandle again{OpenServiceW(manager.value, kName, SERVICE_QUERY_STATUS)};
-    EXPECT_NE(again.value, nullptr) << "still there while a handle is open";
-    CloseServiceHandle(service.value);
-    service.value = nullptr;
-    CloseServiceHandle(again.value);
-    again.value = nullptr;
-    EXPECT_EQ(OpenServiceW(manager.value, kName, SERVICE_QUERY_STATUS), nullptr);
+    ASSERT_TRUE(ControlService(service.Get(), SERVICE_CONTROL_STOP, &status)) << GetLastError();
+    WaitForState(service.Get(), SERVICE_STOPPED);
+    platform::UniqueServiceHandle again{OpenServiceW(manager.Get(), kName, SERVICE_QUERY_STATUS)};
+    EXPECT_NE(again.Get(), nullptr) << "still there while a handle is open";
+    service.Reset();
+    again.Reset();
+    EXPECT_EQ(OpenServiceW(manager.Get(), kName, SERVICE_QUERY_STATUS), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SERVICE_DOES_NOT_EXIST);
 }
 
 TEST_F(ServiceControl, AllAccessOnlyForAnAdministratorOfAComputerThatExists) {
-    ScHandle administrator{OpenManager()};
-    EXPECT_NE(administrator.value, nullptr) << GetLastError();
+    platform::UniqueServiceHandle administrator{OpenManager()};
+    EXPECT_NE(administrator.Get(), nullptr) << GetLastError();
     {
         ScopedVariable operatorAccount(env::kAccountVariable, "Operator");
         EXPECT_EQ(OpenManager(), nullptr);
         EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-        ScHandle look{OpenSCManagerW(u"NODE1", nullptr, SC_MANAGER_CONNECT)};
-        EXPECT_NE(look.value, nullptr) << "a look is allowed: " << GetLastError();
+        platform::UniqueServiceHandle look{OpenSCManagerW(u"NODE1", nullptr, SC_MANAGER_CONNECT)};
+        EXPECT_NE(look.Get(), nullptr) << "a look is allowed: " << GetLastError();
     }
     const WCHAR* missing[] = {u"NOSUCHNODE", u"\\\\NODE2"}; // not in the lab; in it, but its ntnode is down
     for (const WCHAR* computer : missing) {
@@ -190,10 +178,10 @@ TEST_F(ServiceControl, AllAccessOnlyForAnAdministratorOfAComputerThatExists) {
 TEST_F(ServiceControl, RegistrationOutlivesAnNtnodeRestartAndItsProcessDoesNot) {
     pid_t servicePid = 0;
     {
-        ScHandle manager{OpenManager()};
-        ScHandle service{Create(manager.value)};
-        ASSERT_TRUE(StartServiceW(service.value, 0, nullptr)) << GetLastError();
-        ASSERT_EQ(WaitForState(service.value, SERVICE_RUNNING).dwCurrentState, SERVICE_RUNNING);
+        platform::UniqueServiceHandle manager{OpenManager()};
+        platform::UniqueServiceHandle service{Create(manager.Get())};
+        ASSERT_TRUE(StartServiceW(service.Get(), 0, nullptr)) << GetLastError();
+        ASSERT_EQ(WaitForState(service.Get(), SERVICE_RUNNING).dwCurrentState, SERVICE_RUNNING);
     }
     for (const fs::directory_entry& entry :
          fs::directory_iterator(m_lab.Folder() / "state" / "NODE1" / "processes")) {
@@ -204,11 +192,11 @@ TEST_F(ServiceControl, RegistrationOutlivesAnNtnodeRestartAndItsProcessDoesNot) 
     EXPECT_NE(::kill(servicePid, 0), 0) << "the service process outlived its ntnode";
 
     m_nodes.Start("NODE1");
-    ScHandle manager{OpenManager()};
-    ScHandle service{OpenServiceW(manager.value, kName, SERVICE_ALL_ACCESS)};
-    ASSERT_NE(service.value, nullptr) << GetLastError();
+    platform::UniqueServiceHandle manager{OpenManager()};
+    platform::UniqueServiceHandle service{OpenServiceW(manager.Get(), kName, SERVICE_ALL_ACCESS)};
+    ASSERT_NE(service.Get(), nullptr) << GetLastError();
     SERVICE_STATUS status{};
-    ASSERT_TRUE(QueryServiceStatus(service.value, &status));
+    ASSERT_TRUE(QueryServiceStatus(service.Get(), &status));
     EXPECT_EQ(status.dwCurrentState, SERVICE_STOPPED);
 }
 
@@ -216,10 +204,10 @@ TEST_F(ServiceControl, RegistrationOutlivesAnNtnodeRestartAndItsProcessDoesNot) 
 // the next start of its computer, or a start of the service would run a second one.
 TEST_F(ServiceControl, ProcessOfAKilledNtnodeEndsWhenItsComputerStartsAgain) {
     {
-        ScHandle manager{OpenManager()};
-        ScHandle service{Create(manager.value)};
-        ASSERT_TRUE(StartServiceW(service.value, 0, nullptr)) << GetLastError();
-        ASSERT_EQ(WaitForState(service.value, SERVICE_RUNNING).dwCurrentState, SERVICE_RUNNING);
+        platform::UniqueServiceHandle manager(OpenManager());
+        platform::UniqueServiceHandle service(Create(manager.Get()));
+        ASSERT_TRUE(StartServiceW(service.Get(), 0, nullptr)) << GetLastError();
+        ASSERT_EQ(WaitForState(service.Get(), SERVICE_RUNNING).dwCurrentState, SERVICE_RUNNING);
     }
     const fs::path processes = m_lab.Folder() / "state" / "NODE1" / "processes";
     std::vector<ntsim::node::ProcessRecord> left;
@@ -232,13 +220,13 @@ TEST_F(ServiceControl, ProcessOfAKilledNtnodeEndsWhenItsComputerStartsAgain) {
 
     m_nodes.Start("NODE1");
     EXPECT_FALSE(ntsim::node::IsRunning(left[0])) << "the service's process outlived its ntnode's restart";
-    ScHandle manager{OpenManager()};
-    ScHandle service{OpenServiceW(manager.value, kName, SERVICE_ALL_ACCESS)};
+    platform::UniqueServiceHandle manager(OpenManager());
+    platform::UniqueServiceHandle service(OpenServiceW(manager.Get(), kName, SERVICE_ALL_ACCESS));
     SERVICE_STATUS status{};
-    ASSERT_TRUE(QueryServiceStatus(service.value, &status)) << GetLastError();
+    ASSERT_TRUE(QueryServiceStatus(service.Get(), &status)) << GetLastError();
     EXPECT_EQ(status.dwCurrentState, SERVICE_STOPPED);
-    ASSERT_TRUE(StartServiceW(service.value, 0, nullptr)) << GetLastError();
-    ASSERT_EQ(WaitForState(service.value, SERVICE_RUNNING).dwCurrentState, SERVICE_RUNNING);
+    ASSERT_TRUE(StartServiceW(service.Get(), 0, nullptr)) << GetLastError();
+    ASSERT_EQ(WaitForState(service.Get(), SERVICE_RUNNING).dwCurrentState, SERVICE_RUNNING);
     EXPECT_EQ(std::distance(fs::directory_iterator(processes), fs::directory_iterator()), 1);
     m_nodes.Stop("NODE1");
     EXPECT_EQ(labtest::ProcessesOfLab(m_lab.Folder()), std::vector<pid_t>{});
@@ -246,9 +234,9 @@ TEST_F(ServiceControl, ProcessOfAKilledNtnodeEndsWhenItsComputerStartsAgain) {
 
 TEST_F(ServiceControl, NtlabScQueriesStartsAndStopsWithTheManagersErrors) {
     {
-        ScHandle manager{OpenManager()};
-        ScHandle service{Create(manager.value)};
-        ASSERT_NE(service.value, nullptr) << GetLastError();
+        platform::UniqueServiceHandle manager{OpenManager()};
+        platform::UniqueServiceHandle service{Create(manager.Get())};
+        ASSERT_NE(service.Get(), nullptr) << GetLastError();
     }
     std::string sc = labtest::Program("ntlab").string() + " --lab " + m_lab.Folder().string() + " sc NODE1 ";
     auto [started, startStatus] = labtest::RunCommand(sc + "start TarnTestService run 'two words'");

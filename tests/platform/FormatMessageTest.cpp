@@ -11,6 +11,18 @@ namespace {
 constexpr DWORD kAllocateFromSystem =
     FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY;
 
+// Every text of the error table, as data: one loop checks them all (a check written out per
+// entry would be hundreds of assertion expansions in one function, slow to compile).
+struct TableText {
+    const char* name;
+    const char* text;
+};
+constexpr TableText kTableTexts[] = {
+#define TARN_ERROR(name, number, text) {#name, text},
+#include "platform/win32/ErrorTable.inc"
+#undef TARN_ERROR
+};
+
 TEST(FormatMessage, AllocatesTheSystemTextWithItsLineBreak) {
     EXPECT_EQ(kAllocateFromSystem, 0x3100u);
     struct Case {
@@ -91,7 +103,7 @@ TEST(FormatMessage, InsertsWithoutArgumentsFailUnlessIgnored) {
 
 TEST(FormatMessage, RefusesFlagsItDoesNotServe) {
     WCHAR buffer[64];
-    const DWORD fromString = 0x00000400;
+    const DWORD fromString = FORMAT_MESSAGE_FROM_STRING;
     EXPECT_EQ(FormatMessageW(fromString, u"text", 0, 0, buffer, 64, nullptr), 0u);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     const DWORD_PTR arguments[] = {0};
@@ -100,13 +112,12 @@ TEST(FormatMessage, RefusesFlagsItDoesNotServe) {
 }
 
 TEST(FormatMessage, EveryTableTextIsASentenceOfPrintableAscii) {
-#define TARN_ERROR(name, number, text)                                                                       \
-    for (const char* c = text; *c != 0; ++c) {                                                               \
-        EXPECT_TRUE(*c >= 0x20 && *c < 0x7F) << #name;                                                       \
-    }                                                                                                        \
-    EXPECT_NE(std::string(text).size(), 0u) << #name;
-#include "platform/win32/ErrorTable.inc"
-#undef TARN_ERROR
+    for (const TableText& entry : kTableTexts) {
+        for (const char* c = entry.text; *c != 0; ++c) {
+            EXPECT_TRUE(*c >= 0x20 && *c < 0x7F) << entry.name;
+        }
+        EXPECT_NE(std::string(entry.text).size(), 0u) << entry.name;
+    }
 }
 
 } // namespace

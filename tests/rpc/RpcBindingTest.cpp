@@ -1,5 +1,6 @@
 // String bindings, protocol sequences, the named-pipe transport hook and the client identity
 // a transport carries into RpcImpersonateClient.
+#include "platform/files/UniqueFd.h"
 #include "platform/rpc/PipeTransport.h"
 #include "platform/rpc/ServerCall.h"
 #include "platform/rpc/Transport.h"
@@ -148,8 +149,8 @@ public:
         if (credentials.authnService == RPC_C_AUTHN_WINNT) {
             identity = rpc::ClientIdentity{u"LAB\\operator"};
         }
-        queue->Push(rpc::MakeSocketConnection(ends[0], identity));
-        connection = rpc::MakeSocketConnection(ends[1], std::nullopt);
+        queue->Push(rpc::MakeSocketConnection(platform::UniqueFd(ends[0]), identity));
+        connection = rpc::MakeSocketConnection(platform::UniqueFd(ends[1]), std::nullopt);
         return RPC_S_OK;
     }
 
@@ -157,13 +158,12 @@ private:
     struct Queue {
         std::mutex mutex;
         std::deque<std::unique_ptr<rpc::Connection>> pending;
-        int event = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        ~Queue() { ::close(event); }
+        platform::UniqueFd event{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
         void Push(std::unique_ptr<rpc::Connection> connection) {
             std::lock_guard lock(mutex);
             pending.push_back(std::move(connection));
             std::uint64_t one = 1;
-            EXPECT_EQ(::write(event, &one, sizeof one), 8);
+            EXPECT_EQ(::write(event.Get(), &one, sizeof one), 8);
         }
     };
 
@@ -181,9 +181,9 @@ private:
                         return RPC_S_OK;
                     }
                     std::uint64_t count = 0;
-                    [[maybe_unused]] ssize_t drained = ::read(m_queue->event, &count, sizeof count);
+                    [[maybe_unused]] ssize_t drained = ::read(m_queue->event.Get(), &count, sizeof count);
                 }
-                pollfd entries[2] = {{m_queue->event, POLLIN, 0}, {interruptFd, POLLIN, 0}};
+                pollfd entries[2] = {{m_queue->event.Get(), POLLIN, 0}, {interruptFd, POLLIN, 0}};
                 ::poll(entries, 2, -1);
                 if (entries[1].revents & POLLIN) {
                     return RPC_S_NOT_LISTENING;

@@ -1,5 +1,6 @@
 // Calls through the runtime in one process: bodies both ways, faults as statuses, callbacks,
 // many callers at once, the concurrency limit, and stopping with calls in flight.
+#include "platform/files/UniqueFd.h"
 #include "platform/rpc/Rpc.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
@@ -204,7 +205,8 @@ TEST_F(RpcCall, CallsBeyondTheMaximumAreRefusedAsBusy) {
 TEST_F(RpcCall, CallTimeoutEndsTheWaitForAnAnswer) {
     Gate gate;
     SetBlockHandler([&gate] { gate.Hold(); });
-    int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const platform::UniqueFd silentSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int silent = silentSocket.Get();
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -237,7 +239,6 @@ TEST_F(RpcCall, CallTimeoutEndsTheWaitForAnAnswer) {
     EXPECT_EQ(again.Call(Ping, {}, reply), RPC_S_OK);
     EXPECT_EQ(RpcBindingSetOption(again.Handle(), 9999, 1), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(RpcBindingSetOption(nullptr, RPC_C_OPT_CALL_TIMEOUT, 1), RPC_S_INVALID_BINDING);
-    ::close(silent);
 }
 
 void StopFromSignal(int) {

@@ -1,5 +1,6 @@
 // Calls between two processes: a second process runs rpc_test_server.
 #include "platform/clock/Clock.h"
+#include "platform/files/UniqueFd.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
 #include "tests/rpc/support/ServerFixture.h"
@@ -49,15 +50,14 @@ public:
             m_pid = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
-        ::close(output[1]);
-        m_output = output[0];
+        const platform::UniqueFd writeEnd(output[1]); // the child has its copy; ours closes here
+        m_output.Reset(output[0]);
     }
     ~ServerProcess() {
         if (m_pid > 0) {
             Signal(SIGKILL);
             Wait();
         }
-        ::close(m_output);
     }
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -69,8 +69,8 @@ public:
         std::string line;
         char c = 0;
         for (;;) {
-            pollfd entry{m_output, POLLIN, 0};
-            if (::poll(&entry, 1, kHangGuardMs) != 1 || ::read(m_output, &c, 1) != 1 || c == '\n') {
+            pollfd entry{m_output.Get(), POLLIN, 0};
+            if (::poll(&entry, 1, kHangGuardMs) != 1 || ::read(m_output.Get(), &c, 1) != 1 || c == '\n') {
                 return line;
             }
             line.push_back(c);
@@ -89,7 +89,7 @@ public:
 
 private:
     pid_t m_pid = -1;
-    int m_output = -1;
+    platform::UniqueFd m_output;
 };
 
 TEST(RpcProcess, FullSizeBodiesCrossProcessesAndSigtermStopsTheServerCleanly) {

@@ -1,4 +1,5 @@
 // Raw PDUs from a plain socket: what a server makes of input no well-behaved client sends.
+#include "platform/files/UniqueFd.h"
 #include "platform/rpc/FaultStatus.h"
 #include "platform/rpc/PduBind.h"
 #include "platform/rpc/PduCall.h"
@@ -31,20 +32,19 @@ std::uint16_t PortOf(const std::u16string& binding) {
 class RawConnection {
 public:
     explicit RawConnection(std::uint16_t port) {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_fd.Reset(::socket(AF_INET, SOCK_STREAM, 0));
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        m_connected = ::connect(m_fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
-    ~RawConnection() { ::close(m_fd); }
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
 
     bool Connected() const { return m_connected; }
-    void Send(rpc::ByteView bytes) { ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-    void EndSending() { ::shutdown(m_fd, SHUT_WR); }
+    void Send(rpc::ByteView bytes) { ::send(m_fd.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    void EndSending() { ::shutdown(m_fd.Get(), SHUT_WR); }
 
     // The next PDU the server sends; nullopt when it closes the connection instead.
     std::optional<Bytes> Receive() {
@@ -65,12 +65,12 @@ private:
     bool ReadExact(std::span<std::uint8_t> buffer) {
         std::size_t done = 0;
         while (done < buffer.size()) {
-            pollfd entry{m_fd, POLLIN, 0};
+            pollfd entry{m_fd.Get(), POLLIN, 0};
             if (::poll(&entry, 1, kHangGuardMs) != 1) {
                 ADD_FAILURE() << "the server neither answered nor closed the connection";
                 return false;
             }
-            ssize_t got = ::recv(m_fd, buffer.data() + done, buffer.size() - done, 0);
+            ssize_t got = ::recv(m_fd.Get(), buffer.data() + done, buffer.size() - done, 0);
             if (got <= 0) {
                 return false;
             }
@@ -79,7 +79,7 @@ private:
         return true;
     }
 
-    int m_fd = -1;
+    platform::UniqueFd m_fd;
     bool m_connected = false;
 };
 

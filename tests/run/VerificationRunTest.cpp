@@ -5,7 +5,6 @@
 #include "agent/include/NodeAgentClient.h"
 #include "console/deploy/AgentDeployment.h"
 #include "console/deploy/AgentShare.h"
-#include "console/deploy/ScopedHandle.h"
 #include "console/run/NewDocumentFlow.h"
 #include "ntsim/lab/LabLayout.h"
 #include "ntsim/node/core/FaultInjector.h"
@@ -109,9 +108,9 @@ protected:
 
     // Whether anything of the agent is left on the computer: its service registration or its share.
     static bool AgentLeftOn(const WCHAR* computer) {
-        const deploy::ScopedServiceHandle manager(OpenSCManagerW(computer, nullptr, SC_MANAGER_ALL_ACCESS));
+        const platform::UniqueServiceHandle manager(OpenSCManagerW(computer, nullptr, SC_MANAGER_ALL_ACCESS));
         EXPECT_TRUE(manager) << GetLastError();
-        const deploy::ScopedServiceHandle service(
+        const platform::UniqueServiceHandle service(
             OpenServiceW(manager.Get(), u"VtarnService", SERVICE_QUERY_STATUS));
         return service || deploy::AgentShareExists(computer);
     }

@@ -23,13 +23,15 @@ Environment InheritedEnvironment() {
 }
 
 std::filesystem::path SystemFolder(const lab::LabLayout& layout, const lab::MachineProfile& profile) {
-    // Worked out from the profile, so that it is known before the computer's first start.
+    // Worked out from the profile, so that it is known before the computer's first start. The
+    // profile's loader accepted the system root as a folder path of a drive, so neither step
+    // has a failure left to report.
     platform::NtPathParts parts;
-    platform::ParseNtPath(platform::ToUtf16(profile.os.systemRoot + "\\system32"), parts);
+    static_cast<void>(platform::ParseNtPath(platform::ToUtf16(profile.os.systemRoot + "\\system32"), parts));
     std::filesystem::path folder;
-    platform::AppendIgnoringCase(layout.DrivesFolder(profile.computer) /
-                                     std::string(1, static_cast<char>(parts.drive)),
-                                 parts.components, folder);
+    static_cast<void>(platform::AppendIgnoringCase(layout.DrivesFolder(profile.computer) /
+                                                       std::string(1, static_cast<char>(parts.drive)),
+                                                   parts.components, folder));
     return folder;
 }
 

@@ -1,5 +1,7 @@
 #include "ntsim/node/core/FaultInjector.h"
 
+#include "platform/files/UniqueFd.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -41,12 +43,12 @@ std::optional<DWORD> FaultInjector::Take(std::string_view operation) const {
         return std::nullopt;
     }
     std::filesystem::path file = m_folder / std::string(operation);
-    int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
+    platform::UniqueFd fd(::open(file.c_str(), O_RDWR | O_CLOEXEC));
+    if (!fd.Valid()) {
         return std::nullopt;
     }
-    ::flock(fd, LOCK_EX);
-    std::string content = ReadAll(fd);
+    ::flock(fd.Get(), LOCK_EX); // held until the descriptor closes
+    std::string content = ReadAll(fd.Get());
     std::optional<DWORD> error;
     std::size_t lineEnd = content.find('\n');
     std::string_view first = std::string_view(content).substr(0, lineEnd);
@@ -59,11 +61,10 @@ std::optional<DWORD> FaultInjector::Take(std::string_view operation) const {
     if (rest.find_first_not_of(" \n") == std::string::npos) {
         ::unlink(file.c_str());
     } else {
-        (void)!::ftruncate(fd, 0);
-        ::lseek(fd, 0, SEEK_SET);
-        (void)!::write(fd, rest.data(), rest.size());
+        (void)!::ftruncate(fd.Get(), 0);
+        ::lseek(fd.Get(), 0, SEEK_SET);
+        (void)!::write(fd.Get(), rest.data(), rest.size());
     }
-    ::close(fd); // releases the lock
     return error;
 }
 
@@ -93,15 +94,15 @@ bool FaultInjector::Plan(const std::filesystem::path& folder, std::string_view o
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     std::filesystem::path file = folder / std::string(operation);
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    platform::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    if (!fd.Valid()) {
         message = file.string() + ": " + std::strerror(errno);
         return false;
     }
-    ::flock(fd, LOCK_EX);
+    ::flock(fd.Get(), LOCK_EX);
     std::string line = std::to_string(error) + "\n";
-    bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    ::close(fd);
+    bool written = ::write(fd.Get(), line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    fd.Reset(); // releases the lock
     if (!written) {
         message = file.string() + ": cannot be written";
     }

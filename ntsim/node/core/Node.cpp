@@ -2,6 +2,7 @@
 
 #include "ntsim/node/core/SystemTools.h"
 #include "ntsim/node/registry/RegistryImage.h"
+#include "platform/files/UniqueFd.h"
 #include "platform/lab/LabEnvironment.h"
 #include "platform/lab/LabFileError.h"
 #include "platform/shares/NetShare.h"
@@ -109,10 +110,11 @@ platform::logon::Digest ReadOrCreateMachineKey(const fs::path& file) {
     // Readable by the computer's own processes (the same user), by nobody else.
     fs::path temporary = file;
     temporary += ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool written = fd >= 0 && ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
-    if (fd >= 0) {
-        written = ::close(fd) == 0 && written;
+    platform::UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    bool written =
+        fd.Valid() && ::write(fd.Get(), key.data(), key.size()) == static_cast<ssize_t>(key.size());
+    if (fd.Valid()) {
+        written = fd.Close() && written;
     }
     std::error_code error;
     if (written) {

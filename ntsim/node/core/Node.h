@@ -16,8 +16,10 @@
 #include "platform/files/NtPath.h"
 #include "platform/lab/LabNetwork.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace ntsim::node {
 
@@ -47,6 +49,17 @@ public:
     const FaultInjector& Faults() const { return m_faults; }
     ProcessBook& Processes() { return m_processes; }
 
+    // Where the computer's parts report a problem no caller's status carries (a state file that
+    // cannot be saved): the program that runs the computer decides where it goes. Without a
+    // sink the message is dropped.
+    using LogSink = std::function<void(std::string_view message)>;
+    void SetLogSink(LogSink sink) { m_log = std::move(sink); }
+    void Log(std::string_view message) const {
+        if (m_log) {
+            m_log(message);
+        }
+    }
+
 private:
     lab::LabLayout m_layout;
     platform::lab::LabNetwork m_network;
@@ -60,6 +73,7 @@ private:
     std::unique_ptr<FileService> m_files;
     std::unique_ptr<EventLogStore> m_eventLog;
     std::unique_ptr<LogonAuthority> m_logon;
+    LogSink m_log;
 };
 
 // The computer's machine key (state/<computer>/machine.key), made on the first start.

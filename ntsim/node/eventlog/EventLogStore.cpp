@@ -2,6 +2,7 @@
 
 #include "ntsim/lab/TomlText.h"
 #include "platform/eventlog/EventLog.h"
+#include "platform/files/UniqueFd.h"
 #include "platform/lab/TableReader.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
@@ -89,20 +90,20 @@ DWORD EventLogStore::Append(EventRecord& record) {
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     std::string text = SerializeEvent(record);
-    int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    platform::UniqueFd fd(::open(m_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    if (!fd.Valid()) {
         return ERROR_CANTWRITE;
     }
     // One write per record, so that a reader never sees half of one; a write that falls short
     // is taken back, so that the file stays readable.
     struct stat before {};
-    bool sized = ::fstat(fd, &before) == 0;
-    ssize_t written = ::write(fd, text.data(), text.size());
+    bool sized = ::fstat(fd.Get(), &before) == 0;
+    ssize_t written = ::write(fd.Get(), text.data(), text.size());
     bool complete = written == static_cast<ssize_t>(text.size());
     if (!complete && written > 0 && sized) {
-        (void)!::ftruncate(fd, before.st_size);
+        (void)!::ftruncate(fd.Get(), before.st_size);
     }
-    bool closed = ::close(fd) == 0;
+    bool closed = fd.Close();
     if (!complete || !closed) {
         return ERROR_CANTWRITE;
     }

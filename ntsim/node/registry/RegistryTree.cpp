@@ -42,7 +42,7 @@ DWORD SplitRegistryPath(std::u16string_view path, std::vector<std::u16string_vie
             }
             return ERROR_BAD_PATHNAME;
         }
-        if (end - start > kMaxRegistryKeyName) {
+        if (end - start > platform::kMaxRegistryKeyName) {
             return ERROR_INVALID_PARAMETER;
         }
         names.push_back(path.substr(start, end - start));
@@ -114,7 +114,7 @@ DWORD RegistryTree::QueryValue(std::u16string_view path, std::u16string_view nam
 
 DWORD RegistryTree::SetValue(std::u16string_view path, std::u16string_view name, DWORD type,
                              std::vector<std::uint8_t> data) {
-    if (name.size() > kMaxRegistryValueName || data.size() > kMaxRegistryValueBytes) {
+    if (name.size() > platform::kMaxRegistryValueName || data.size() > kMaxRegistryValueBytes) {
         return ERROR_INVALID_PARAMETER;
     }
     RegistryKey* key = FindMutable(path);

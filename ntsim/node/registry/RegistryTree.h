@@ -2,6 +2,7 @@
 // The registry of one computer as data: a tree of keys, each with values of a type and bytes.
 // Names keep the case they were created with and are found ignoring case. Paths are relative
 // to the tree's root (HKEY_LOCAL_MACHINE), components separated by one backslash.
+#include "platform/registry/Registry.h"
 #include "platform/win32/WinTypes.h"
 
 #include <cstdint>
@@ -11,8 +12,6 @@
 
 namespace ntsim::node {
 
-inline constexpr std::size_t kMaxRegistryKeyName = 255;
-inline constexpr std::size_t kMaxRegistryValueName = 16383;
 inline constexpr std::size_t kMaxRegistryValueBytes = 1024 * 1024;
 
 struct RegistryValue {
@@ -30,7 +29,7 @@ struct RegistryKey {
 class RegistryTree {
 public:
     // ERROR_SUCCESS when the key exists; ERROR_FILE_NOT_FOUND; ERROR_BAD_PATHNAME for an empty
-    // component; ERROR_INVALID_PARAMETER for a name longer than kMaxRegistryKeyName.
+    // component; ERROR_INVALID_PARAMETER for a name longer than platform::kMaxRegistryKeyName.
     DWORD CheckKey(std::u16string_view path) const;
     DWORD CreateKey(std::u16string_view path, bool& created);
     DWORD QueryValue(std::u16string_view path, std::u16string_view name, RegistryValue& out) const;

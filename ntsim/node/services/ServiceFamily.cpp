@@ -100,6 +100,7 @@ ServiceManagerSetup ServiceSetupFor(Node& node) {
     };
     setup.environment = node.ProcessEnvironment();
     setup.processBook = &node.Processes();
+    setup.log = [&node](std::string_view message) { node.Log(message); };
     return setup;
 }
 

@@ -11,13 +11,10 @@
 #include "platform/win32/WinError.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace ntsim::node {
 namespace {
 
-constexpr DWORD MAXIMUM_ALLOWED = 0x02000000;
-constexpr std::size_t kMaxServiceName = 256;
 constexpr int kMaxDependencyDepth = 16;
 
 // What a caller who does not administer the computer may have.
@@ -74,7 +71,7 @@ std::u16string KeyOf(std::u16string_view name) {
 }
 
 bool IsValidServiceName(std::u16string_view name) {
-    return !name.empty() && name.size() <= kMaxServiceName &&
+    return !name.empty() && name.size() <= platform::kMaxServiceName &&
            name.find_first_of(u"\\/") == std::u16string_view::npos && platform::Utf16ToUtf8(name).has_value();
 }
 
@@ -213,7 +210,9 @@ DWORD ServiceManager::Save() {
     }
     std::string error;
     if (!SaveServices(m_setup.databaseFile, saved, error)) {
-        std::fprintf(stderr, "ntnode: the service database cannot be saved: %s\n", error.c_str());
+        if (m_setup.log) {
+            m_setup.log("the service database cannot be saved: " + error);
+        }
         return ERROR_CANTWRITE;
     }
     return ERROR_SUCCESS;
@@ -340,7 +339,7 @@ DWORD ServiceManager::OpenService(ScHandleId manager, std::u16string_view name, 
     if (status != ERROR_SUCCESS) {
         return status;
     }
-    if (name.empty() || name.size() > kMaxServiceName) {
+    if (name.empty() || name.size() > platform::kMaxServiceName) {
         return ERROR_INVALID_NAME;
     }
     if (FindService(name) == nullptr) {

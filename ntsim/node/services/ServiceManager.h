@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ntsim::node {
@@ -35,6 +36,8 @@ struct ServiceManagerSetup {
     std::function<DWORD(std::u16string_view ntPath, std::filesystem::path& program)> resolveProgram;
     Environment environment;            // of every service process, before its own variables
     ProcessBook* processBook = nullptr; // records the processes started, when set
+    // Told what the manager cannot report through a status (its database cannot be saved), when set.
+    std::function<void(std::string_view message)> log;
 };
 
 struct ServiceSummary {

@@ -2,6 +2,7 @@
 // The kernel objects behind pipe handles: a served instance (CreateNamedPipeW) and an opened
 // client end (CreateFileW). Internal to the pipe family.
 #include "platform/files/Handle.h"
+#include "platform/files/UniqueFd.h"
 #include "platform/pipes/PipeRouterLink.h"
 #include "platform/pipes/internal/PipeEnd.h"
 #include "platform/pipes/internal/PipeTicket.h"
@@ -19,8 +20,8 @@ namespace platform {
 
 // Connects to pipe `name` of `computer` ("." for the own one) as this process's caller identity:
 // the connection to the first instance that lets it in. The errors OpenPipeClient reports.
-DWORD ConnectToPipe(std::u16string_view computer, std::u16string_view name,
-                    std::shared_ptr<pipewire::Socket>& socket);
+[[nodiscard]] DWORD ConnectToPipe(std::u16string_view computer, std::u16string_view name,
+                                  std::shared_ptr<pipewire::Socket>& socket);
 
 class PipeObject : public KernelObject {
 public:
@@ -61,7 +62,7 @@ private:
     PipeTicketChecker m_tickets;
     std::uint64_t m_registration;
     std::shared_ptr<PipeRouterLink> m_link;
-    int m_wake[2] = {-1, -1}; // written to end the accepting thread
+    platform::UniqueFd m_wake[2]; // written to end the accepting thread
     std::mutex m_mutex;
     std::condition_variable m_changed;
     State m_state = State::Listening;

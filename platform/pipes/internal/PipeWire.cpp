@@ -50,15 +50,9 @@ bool ResolveHost(const std::string& host, std::uint16_t port, sockaddr_in& addre
 
 } // namespace
 
-Socket::~Socket() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
-}
-
 void Socket::Shutdown() {
-    if (m_fd >= 0) {
-        ::shutdown(m_fd, SHUT_RDWR);
+    if (m_fd.Valid()) {
+        ::shutdown(m_fd.Get(), SHUT_RDWR);
     }
 }
 
@@ -67,17 +61,13 @@ int ConnectTcp(const std::string& host, std::uint16_t port) {
     if (!ResolveHost(host, port, address)) {
         return -1;
     }
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return -1;
-    }
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.Valid() || ::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         return -1;
     }
     int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return fd;
+    ::setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd.Release();
 }
 
 int ListenTcp(const std::string& host, std::uint16_t& port) {
@@ -85,18 +75,15 @@ int ListenTcp(const std::string& host, std::uint16_t& port) {
     if (!ResolveHost(host, 0, address)) {
         return -1;
     }
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return -1;
-    }
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(fd);
+    if (!fd.Valid() || ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd.Get(), 16) != 0 ||
+        ::getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         return -1;
     }
     port = ntohs(address.sin_port);
-    return fd;
+    return fd.Release();
 }
 
 bool ReadExact(int fd, void* buffer, std::size_t size, int timeoutMs) {

@@ -5,6 +5,7 @@
 // ERROR_PIPE_BUSY: its instance is taken, ERROR_ACCESS_DENIED: the ticket is refused). An empty
 // ticket only asks whether the instance would take a client (0 or ERROR_PIPE_BUSY). Then each
 // message travels as its length (32 bits, little-endian) and its bytes.
+#include "platform/files/UniqueFd.h"
 #include "platform/win32/WinTypes.h"
 
 #include <cstdint>
@@ -24,18 +25,15 @@ inline constexpr int kHandshakeTimeoutMs = 10000;
 class Socket {
 public:
     explicit Socket(int fd) : m_fd(fd) {}
-    ~Socket();
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
 
-    int Fd() const { return m_fd; }
+    int Fd() const { return m_fd.Get(); }
     // Ends reads and writes in progress on other threads; the descriptor stays until the end.
     void Shutdown();
     // Hands the descriptor over to the caller, who closes it.
-    int Release() { return std::exchange(m_fd, -1); }
+    int Release() { return m_fd.Release(); }
 
 private:
-    int m_fd;
+    UniqueFd m_fd;
 };
 
 // A TCP connection to host:port; -1 when nobody answers.

@@ -2,6 +2,7 @@
 // The kernel objects of the processes family: the ends of an anonymous pipe (a Linux pipe's
 // descriptor) and a child process (its process group, waited for on a thread of its own).
 #include "platform/files/Handle.h"
+#include "platform/files/UniqueFd.h"
 #include "platform/win32/WinError.h"
 
 #include <condition_variable>
@@ -14,17 +15,16 @@ namespace platform::processes {
 class AnonymousPipeEnd : public KernelObject {
 public:
     AnonymousPipeEnd(int fd, bool inheritable) : m_fd(fd), m_inheritable(inheritable) {}
-    ~AnonymousPipeEnd() override;
 
     DWORD Read(void* buffer, DWORD size, DWORD& read) override;
     DWORD Write(const void* data, DWORD size, DWORD& written) override;
     DWORD Flush() override { return ERROR_SUCCESS; }
 
-    int Fd() const { return m_fd; }
+    int Fd() const { return m_fd.Get(); }
     bool Inheritable() const { return m_inheritable; }
 
 private:
-    int m_fd;
+    platform::UniqueFd m_fd;
     bool m_inheritable;
 };
 

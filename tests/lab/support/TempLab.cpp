@@ -1,5 +1,7 @@
 #include "tests/lab/support/TempLab.h"
 
+#include "platform/files/UniqueFd.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,21 +103,18 @@ account = "Administrator"
 }
 
 std::vector<std::uint16_t> FreePorts(std::size_t count) {
-    std::vector<int> sockets;
+    std::vector<platform::UniqueFd> sockets;
     std::vector<std::uint16_t> ports;
     for (std::size_t i = 0; i < count; ++i) {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        platform::UniqueFd fd(::socket(AF_INET, SOCK_STREAM, 0));
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&address), &length);
         ports.push_back(ntohs(address.sin_port));
-        sockets.push_back(fd); // kept open until all are chosen, so that none repeats
-    }
-    for (int fd : sockets) {
-        ::close(fd);
+        sockets.push_back(std::move(fd)); // kept open until all are chosen, so that none repeats
     }
     return ports;
 }
