@@ -6,6 +6,7 @@
 #include "platform/cluster/ClusterProfile.h"
 #include "platform/devices/HardwareProfile.h"
 #include "platform/lab/DomainProfile.h"
+#include "platform/services/Service.h"
 #include "platform/win32/WinTypes.h"
 
 #include <cstdint>
@@ -46,7 +47,7 @@ enum class ServiceStart { Boot, System, Auto, Demand, Disabled };
 struct ServiceDef {
     std::string name;
     std::string displayName;
-    DWORD type = 0x10; // SERVICE_WIN32_OWN_PROCESS; 0x1 kernel driver, 0x20 shared process
+    DWORD type = SERVICE_WIN32_OWN_PROCESS; // or SERVICE_KERNEL_DRIVER, SERVICE_WIN32_SHARE_PROCESS
     ServiceStart start = ServiceStart::Auto;
     ServiceState state = ServiceState::Running;
     std::string binaryPath; // NT path; "" for a built-in service without a program

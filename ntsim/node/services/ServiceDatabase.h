@@ -3,6 +3,7 @@
 // under the computer's state folder, so that services created (or deleted) through the manager
 // are still there (or still gone) after a restart of ntnode. The built-in services come from the
 // machine profile on every start; the file records only the changes made to them.
+#include "platform/services/Service.h"
 #include "platform/win32/WinTypes.h"
 
 #include <filesystem>
@@ -14,7 +15,7 @@ namespace ntsim::node {
 struct ServiceConfig {
     std::u16string name;
     std::u16string displayName;
-    DWORD type = 0x10;         // SERVICE_WIN32_OWN_PROCESS
+    DWORD type = SERVICE_WIN32_OWN_PROCESS;
     DWORD startType = 3;       // SERVICE_DEMAND_START
     DWORD errorControl = 1;    // SERVICE_ERROR_NORMAL
     std::u16string binaryPath; // NT path of the program; empty for a built-in without one
