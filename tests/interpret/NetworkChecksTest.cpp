@@ -4,6 +4,7 @@
 #include "console/interpret/SameSubnet.h"
 
 #include "platform/text/Utf16.h"
+#include "tests/interpret/LineTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,8 @@
 namespace {
 
 using namespace console::interpret;
-using Lines = std::vector<std::string>;
-
-Lines Utf8(const std::vector<std::u16string>& lines) {
-    Lines out;
-    for (const auto& line : lines) {
-        out.push_back(platform::ToUtf8(line));
-    }
-    return out;
-}
+using interpret_test::Lines;
+using interpret_test::Utf8;
 
 std::vector<std::u16string> Utf16(const Lines& lines) {
     std::vector<std::u16string> out;

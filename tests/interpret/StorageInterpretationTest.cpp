@@ -1,6 +1,7 @@
 #include "console/interpret/StorageInterpretation.h"
 
 #include "platform/text/Utf16.h"
+#include "tests/interpret/LineTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -10,23 +11,9 @@
 namespace {
 
 using namespace console::interpret;
-using Lines = std::vector<std::string>;
-
-Lines Utf8(const std::vector<std::u16string>& lines) {
-    Lines out;
-    for (const auto& line : lines) {
-        out.push_back(platform::ToUtf8(line));
-    }
-    return out;
-}
-
-Lines Join(std::initializer_list<Lines> parts) {
-    Lines all;
-    for (const Lines& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
+using interpret_test::Join;
+using interpret_test::Lines;
+using interpret_test::Utf8;
 
 // Records as the agent writes them, piece by piece.
 const std::string kAdapterPass = "TTD|Adapter test|MSP|Adapter in slot 3|TTP|";

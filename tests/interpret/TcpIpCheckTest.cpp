@@ -2,6 +2,7 @@
 
 #include "platform/text/Utf16.h"
 #include "tests/interpret/IpConfigText.h"
+#include "tests/interpret/LineTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -16,31 +17,17 @@ using console::interpret::TcpIpReport;
 using interpret_test::AdapterText;
 using interpret_test::IpConfigText;
 
-std::vector<std::string> Utf8(const std::vector<std::u16string>& lines) {
-    std::vector<std::string> out;
-    for (const auto& line : lines) {
-        out.push_back(platform::ToUtf8(line));
-    }
-    return out;
-}
-
 TcpIpReport Check(const std::vector<AdapterText>& adapters, int node = 2) {
     const std::u16string text = IpConfigText(adapters);
     return TcpIpLines(0, text, static_cast<LONG>(text.size()), node);
 }
 
-using Lines = std::vector<std::string>;
+using interpret_test::Join;
+using interpret_test::Lines;
+using interpret_test::Utf8;
 
 const Lines kStaticAndEligible{"PASS", "Static IP address.", "PASS",
                                "Eligible to be configured as a private communication link for the cluster."};
-
-Lines Join(std::initializer_list<Lines> parts) {
-    Lines all;
-    for (const Lines& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
 
 TEST(TcpIpCheck, FailingCallsGiveTheirFixedLines) {
     const struct {
