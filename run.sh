@@ -52,7 +52,9 @@ for node in report["nodes"][: report["node_count"]]:
     header = node["categories"]["header"]
     name = header[2].split('"')[1] if len(header) > 2 else f'node {node["number"]}'
     empty = [key for key, lines in node["categories"].items() if not lines]
-    print(f'  {name}: {node["status"]}' + (f' (no lines: {", ".join(empty)})' if empty else ''))
+    judged = [f'{key} {lines[0]}' for key, lines in node["categories"].items() if lines and lines[0] in ("FAIL", "WARN")]
+    notes = ([f'no lines: {", ".join(empty)}'] if empty else []) + judged
+    print(f'  {name}: {node["status"]}' + (f' ({"; ".join(notes)})' if notes else ''))
 PY
     echo "The report is saved in $report (JSON: $json)."
     exit 0 # the run took place; its verdict is the report's
