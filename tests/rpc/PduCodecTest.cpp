@@ -169,8 +169,10 @@ TEST(PduCall, RequestResponseAndFaultRoundTrip) {
     response.contextId = 1;
     response.cancelCount = 2;
     response.stub = stub;
+    // The decoded stub is a view into the encoded bytes, which must outlive it.
+    const Bytes encodedResponse = EncodeResponse(response);
     ResponsePdu decodedResponse;
-    ASSERT_EQ(DecodeResponse(EncodeResponse(response), decodedResponse), RPC_S_OK);
+    ASSERT_EQ(DecodeResponse(encodedResponse, decodedResponse), RPC_S_OK);
     EXPECT_EQ(decodedResponse.cancelCount, 2);
     EXPECT_EQ(Bytes(decodedResponse.stub.begin(), decodedResponse.stub.end()), stub);
 
