@@ -71,8 +71,11 @@ inline void Unpack(const Argument& argument, LONG* value) {
 template <class T>
 void Unpack(const Argument&, T) {} // out arrays were written in place; inputs stay as they are
 
-template <const Operation& operation, std::uint32_t Opnum, class... Params, std::size_t... I>
+// The table and the number travel as two template arguments: a reference to one element of an
+// array is not a template argument every compiler takes.
+template <const auto& Table, std::uint32_t Opnum, class... Params, std::size_t... I>
 RPC_STATUS CallAt(const rpc::Dispatcher& transport, std::index_sequence<I...>, Params... params) {
+    const Operation& operation = Table[Opnum];
     if ((IsMissingInteger(params) || ...)) {
         return RPC_X_NULL_REF_POINTER;
     }
@@ -92,7 +95,7 @@ RPC_STATUS CallAt(const rpc::Dispatcher& transport, std::index_sequence<I...>, P
 template <const auto& Table, std::uint32_t Opnum, class... Params>
 RPC_STATUS Call(const rpc::Dispatcher& transport, Params... params) {
     static_assert(Matches<Params...>(Table[Opnum]), "the stub's parameters do not fit the description");
-    return CallAt<Table[Opnum], Opnum>(transport, std::index_sequence_for<Params...>{}, params...);
+    return CallAt<Table, Opnum>(transport, std::index_sequence_for<Params...>{}, params...);
 }
 
 // Serving side: the decoded Arguments as a routine's parameters.
