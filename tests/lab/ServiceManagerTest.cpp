@@ -42,7 +42,7 @@ protected:
         platform::SetTimeScale(1);
     }
 
-    ServiceManagerSetup Setup() const {
+    ServiceManagerSetup ManagerSetup() const {
         ServiceManagerSetup setup;
         setup.databaseFile = m_folder / "services.toml";
         ntsim::lab::ServiceDef rpcss;
@@ -95,7 +95,7 @@ protected:
 };
 
 TEST_F(ServiceManagerCore, ControlReachesTheDispatcherOnlyWhenTheServiceAcceptsIt) {
-    ServiceManager manager(Setup());
+    ServiceManager manager(ManagerSetup());
     ScHandleId scm = 0;
     ASSERT_EQ(manager.OpenManager(kAdministrator, SC_MANAGER_ALL_ACCESS, scm), ERROR_SUCCESS);
     ScHandleId service = Create(manager, scm, u"Held", {u"RPCSS"});
@@ -142,7 +142,7 @@ TEST_F(ServiceManagerCore, ControlReachesTheDispatcherOnlyWhenTheServiceAcceptsI
 }
 
 TEST_F(ServiceManagerCore, CallersAndHandlesGetTheRightsAndErrorsOfARealManager) {
-    ServiceManager manager(Setup());
+    ServiceManager manager(ManagerSetup());
     ScHandleId scm = 0;
     const Caller anonymous{};
     const Caller user{Caller::Kind::Account, "Operator", false};
@@ -171,7 +171,7 @@ TEST_F(ServiceManagerCore, CallersAndHandlesGetTheRightsAndErrorsOfARealManager)
 
 TEST_F(ServiceManagerCore, DatabaseKeepsCreatedAndDeletedServicesButNotMarkedOnes) {
     {
-        ServiceManager manager(Setup());
+        ServiceManager manager(ManagerSetup());
         ScHandleId scm = 0;
         ASSERT_EQ(manager.OpenManager(kAdministrator, SC_MANAGER_ALL_ACCESS, scm), ERROR_SUCCESS);
         Create(manager, scm, u"Kept");
@@ -182,7 +182,7 @@ TEST_F(ServiceManagerCore, DatabaseKeepsCreatedAndDeletedServicesButNotMarkedOne
         ASSERT_EQ(manager.OpenService(scm, u"RPCSS", SERVICE_ALL_ACCESS, rpcss), ERROR_SUCCESS);
         ASSERT_EQ(manager.DeleteService(rpcss), ERROR_SUCCESS);
     } // the manager ends as ntnode does: its process is stopped, nothing stays open
-    ServiceManager restarted(Setup());
+    ServiceManager restarted(ManagerSetup());
     std::vector<std::u16string> names;
     for (const ntsim::node::ServiceSummary& service : restarted.List()) {
         names.push_back(service.name);
@@ -191,7 +191,7 @@ TEST_F(ServiceManagerCore, DatabaseKeepsCreatedAndDeletedServicesButNotMarkedOne
     EXPECT_EQ(names, std::vector<std::u16string>{u"Kept"});
 
     std::ofstream(m_folder / "services.toml") << "[[service]]\nname = \"Broken\"\ntype = \"sixteen\"\n";
-    EXPECT_THROW(ServiceManager damaged(Setup()), platform::lab::LabFileError);
+    EXPECT_THROW(ServiceManager damaged(ManagerSetup()), platform::lab::LabFileError);
 }
 
 } // namespace

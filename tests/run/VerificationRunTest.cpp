@@ -53,7 +53,6 @@ public:
         int node;
         std::string computer;
         RunStep step;
-        friend bool operator==(const Entry&, const Entry&) = default;
     };
     std::vector<RunStep> StepsOf(int node) const {
         std::vector<RunStep> steps;
