@@ -4,7 +4,7 @@
 // reserve, release, the drive's report) plug in with Add. A command nobody handles is sent back
 // with its status unchanged.
 #include "agent/coordination/CommandRecord.h"
-#include "agent/coordination/OwnedHandle.h"
+#include "platform/files/Handle.h"
 #include "platform/win32/WinTypes.h"
 
 #include <functional>
@@ -30,7 +30,7 @@ public:
 
 private:
     std::map<DWORD, Handler> m_handlers;
-    OwnedHandle m_device;
+    platform::UniqueFileHandle m_device;
 };
 
 } // namespace agent::coordination

@@ -2,7 +2,6 @@
 
 #include "agent/coordination/ChannelPipe.h"
 #include "agent/coordination/NullSessionRegistration.h"
-#include "agent/coordination/OwnedHandle.h"
 #include "platform/clock/Clock.h"
 #include "platform/files/CreateFile.h"
 #include "platform/pipes/Pipe.h"
@@ -59,9 +58,9 @@ DWORD WaitForClient(HANDLE pipe) {
         return wait.status;
     }
     const std::u16string ownPipe = ChannelPipePath(u".");
-    OwnedHandle self(
+    platform::UniqueFileHandle self(
         CreateFileW(ownPipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!self.IsOpen()) {
+    if (!self) {
         DisconnectNamedPipe(pipe); // ends the wait all the same
     }
     waiter.join();
@@ -174,10 +173,10 @@ DWORD ServeChannel(ChannelCommands& commands) {
         return GetLastError();
     }
     const std::u16string path = ChannelPipePath(u".");
-    OwnedHandle pipe(CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX,
-                                      PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1,
-                                      kPipeBufferSize, kPipeBufferSize, kPipeDefaultTimeOut, &attributes));
-    if (!pipe.IsOpen()) {
+    platform::UniqueFileHandle pipe(CreateNamedPipeW(
+        path.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1,
+        kPipeBufferSize, kPipeBufferSize, kPipeDefaultTimeOut, &attributes));
+    if (!pipe) {
         return GetLastError();
     }
     status = WaitForClient(pipe.Get());

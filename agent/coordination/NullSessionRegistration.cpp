@@ -15,19 +15,10 @@ const WCHAR kServerParameters[] = u"SYSTEM\\CurrentControlSet\\Services\\LanmanS
 const WCHAR kNullSessionPipes[] = u"NullSessionPipes";
 constexpr DWORD kValueCapacity = 512; // bytes
 
-class OpenKey {
-public:
-    ~OpenKey() {
-        if (m_key != nullptr) {
-            RegCloseKey(m_key);
-        }
-    }
-    LSTATUS Open() { return RegOpenKeyExW(HKEY_LOCAL_MACHINE, kServerParameters, 0, KEY_ALL_ACCESS, &m_key); }
-    HKEY Get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
+// The server's parameters key, opened for reading and writing.
+LSTATUS OpenServerParameters(platform::UniqueRegistryKey& key) {
+    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, kServerParameters, 0, KEY_ALL_ACCESS, key.Receive());
+}
 
 LSTATUS ReadStrings(HKEY key, DWORD capacity, std::vector<std::u16string>& strings) {
     std::vector<BYTE> image(capacity);
@@ -55,8 +46,8 @@ auto FindName(std::vector<std::u16string>& strings, const std::u16string& name) 
 } // namespace
 
 DWORD NullSessionRegistration::Add() {
-    OpenKey key;
-    LSTATUS status = key.Open();
+    platform::UniqueRegistryKey key;
+    LSTATUS status = OpenServerParameters(key);
     if (status != ERROR_SUCCESS) {
         return static_cast<DWORD>(status);
     }
@@ -83,9 +74,10 @@ void NullSessionRegistration::Remove() {
         return;
     }
     m_added = false;
-    OpenKey key;
+    platform::UniqueRegistryKey key;
     std::vector<std::u16string> strings;
-    if (key.Open() != ERROR_SUCCESS || ReadStrings(key.Get(), kValueCapacity, strings) != ERROR_SUCCESS) {
+    if (OpenServerParameters(key) != ERROR_SUCCESS ||
+        ReadStrings(key.Get(), kValueCapacity, strings) != ERROR_SUCCESS) {
         return;
     }
     auto added = FindName(strings, m_pipeName);

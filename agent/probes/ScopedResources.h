@@ -14,15 +14,11 @@
 
 namespace agent::probes {
 
-inline HANDLE NoFile() {
-    return INVALID_HANDLE_VALUE;
-}
-
 inline void FreeGlobal(HGLOBAL block) {
     GlobalFree(block);
 }
 
-using ScopedFile = platform::UniqueHandle<HANDLE, &CloseHandle, &NoFile>;
+using ScopedFile = platform::UniqueFileHandle;
 using ScopedKey = platform::UniqueRegistryKey;
 using ScopedService = platform::UniqueServiceHandle;
 using ScopedGlobal = platform::UniqueHandle<HGLOBAL, &FreeGlobal>;

@@ -3,6 +3,7 @@
 // return, and the operations every kind of object answers through them (ReadFile, WriteFile,
 // FlushFileBuffers, DeviceIoControl, CloseHandle). Each family implements its objects as a KernelObject; the
 // table keeps them alive while a handle or a running operation refers to them.
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WinTypes.h"
 
 #include <memory>
@@ -46,3 +47,17 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
                LPOVERLAPPED lpOverlapped);
 BOOL FlushFileBuffers(HANDLE hFile);
 BOOL CloseHandle(HANDLE hObject);
+
+namespace platform {
+
+// The empty value of a handle that CreateFileW or CreateNamedPipeW returns.
+inline HANDLE NoFileHandle() {
+    return INVALID_HANDLE_VALUE;
+}
+
+// Owners of kernel-object handles: one that CreateFileW or CreateNamedPipeW opened (empty:
+// INVALID_HANDLE_VALUE), and one that an operation gave through an out parameter (empty: null).
+using UniqueFileHandle = UniqueHandle<HANDLE, &CloseHandle, &NoFileHandle>;
+using UniqueKernelHandle = UniqueHandle<HANDLE, &CloseHandle>;
+
+} // namespace platform

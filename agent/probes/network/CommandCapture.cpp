@@ -17,43 +17,22 @@
 namespace agent::probes {
 namespace {
 
-// A handle closed at the end of the scope.
-class OwnedHandle {
-public:
-    OwnedHandle() = default;
-    ~OwnedHandle() { Close(); }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-
-    HANDLE* Out() { return &m_handle; }
-    HANDLE Get() const { return m_handle; }
-    void Close() {
-        if (m_handle != nullptr) {
-            CloseHandle(m_handle);
-            m_handle = nullptr;
-        }
-    }
-
-private:
-    HANDLE m_handle = nullptr;
-};
-
 // The child's standard input, output and error: the child's ends and the agent's.
 struct ChildPipes {
-    OwnedHandle inputRead, inputWrite;   // the child reads, the agent keeps the write end
-    OwnedHandle outputRead, outputWrite; // the child writes, the agent keeps the read end
-    OwnedHandle errorRead, errorWrite;
+    platform::UniqueKernelHandle inputRead, inputWrite;   // the child reads, the agent keeps the write end
+    platform::UniqueKernelHandle outputRead, outputWrite; // the child writes, the agent keeps the read end
+    platform::UniqueKernelHandle errorRead, errorWrite;
 
     bool Create() {
         SECURITY_ATTRIBUTES attributes{12, nullptr, TRUE};
-        return CreatePipe(inputRead.Out(), inputWrite.Out(), &attributes, 0) &&
-               CreatePipe(outputRead.Out(), outputWrite.Out(), &attributes, 0) &&
-               CreatePipe(errorRead.Out(), errorWrite.Out(), &attributes, 0);
+        return CreatePipe(inputRead.Receive(), inputWrite.Receive(), &attributes, 0) &&
+               CreatePipe(outputRead.Receive(), outputWrite.Receive(), &attributes, 0) &&
+               CreatePipe(errorRead.Receive(), errorWrite.Receive(), &attributes, 0);
     }
     void CloseChildEnds() {
-        inputRead.Close();
-        outputWrite.Close();
-        errorWrite.Close();
+        inputRead.Reset();
+        outputWrite.Reset();
+        errorWrite.Reset();
     }
 };
 

@@ -15,15 +15,14 @@ const WCHAR kProductOptions[] = u"SYSTEM\\CurrentControlSet\\Control\\ProductOpt
 
 // A missing or unreadable value is simply not the Enterprise edition.
 bool ProductSuiteIsEnterprise() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductOptions, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    platform::UniqueRegistryKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductOptions, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) {
         return false;
     }
     BYTE suite[256] = {};
     DWORD size = sizeof(suite);
     DWORD type = 0;
-    LSTATUS status = RegQueryValueExW(key, u"ProductSuite", nullptr, &type, suite, &size);
-    RegCloseKey(key);
+    const LSTATUS status = RegQueryValueExW(key.Get(), u"ProductSuite", nullptr, &type, suite, &size);
     return status == ERROR_SUCCESS && IsEnterpriseSuite(suite, size);
 }
 
