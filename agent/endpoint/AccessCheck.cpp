@@ -10,13 +10,9 @@ RPC_STATUS CheckClientAccess(handle_t binding) {
     if (RpcImpersonateClient(binding) != RPC_S_OK) {
         return ERROR_ACCESS_DENIED;
     }
-    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    const platform::UniqueServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
     RpcRevertToSelf();
-    if (manager == nullptr) {
-        return ERROR_ACCESS_DENIED;
-    }
-    CloseServiceHandle(manager);
-    return RPC_S_OK;
+    return manager ? RPC_S_OK : ERROR_ACCESS_DENIED;
 }
 
 } // namespace agent

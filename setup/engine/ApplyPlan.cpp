@@ -49,11 +49,10 @@ struct Created {
             DeleteFileW(it->c_str());
         }
         for (const RecordedValue& value : values) {
-            HKEY key = nullptr;
-            if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, value.key.c_str(), 0, KEY_SET_VALUE, &key) ==
+            platform::UniqueRegistryKey key;
+            if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, value.key.c_str(), 0, KEY_SET_VALUE, key.Receive()) ==
                 ERROR_SUCCESS) {
-                RegDeleteValueW(key, value.name.c_str());
-                RegCloseKey(key);
+                RegDeleteValueW(key.Get(), value.name.c_str());
             }
         }
         for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
@@ -141,11 +140,10 @@ private:
         if (!HasValue(m_record, keyPath, name)) {
             return;
         }
-        HKEY key = nullptr;
-        LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_SET_VALUE, &key);
+        platform::UniqueRegistryKey key;
+        LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_SET_VALUE, key.Receive());
         if (status == ERROR_SUCCESS) {
-            status = RegDeleteValueW(key, name.c_str());
-            RegCloseKey(key);
+            status = RegDeleteValueW(key.Get(), name.c_str());
         }
         if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
             NoteRemovalFailure("deleting value " + Narrow(name) + " of " + Narrow(keyPath),
@@ -216,17 +214,17 @@ private:
         if (write.keyOnly) {
             return ERROR_SUCCESS;
         }
-        HKEY key = nullptr;
-        status =
-            static_cast<DWORD>(RegOpenKeyExW(HKEY_LOCAL_MACHINE, write.key.c_str(), 0, KEY_ALL_ACCESS, &key));
+        platform::UniqueRegistryKey key;
+        status = static_cast<DWORD>(
+            RegOpenKeyExW(HKEY_LOCAL_MACHINE, write.key.c_str(), 0, KEY_ALL_ACCESS, key.Receive()));
         if (status == ERROR_SUCCESS) {
             DWORD size = 0;
-            bool existed =
-                RegQueryValueExW(key, write.name.c_str(), nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
+            bool existed = RegQueryValueExW(key.Get(), write.name.c_str(), nullptr, nullptr, nullptr,
+                                            &size) == ERROR_SUCCESS;
             status =
-                static_cast<DWORD>(RegSetValueExW(key, write.name.c_str(), 0, write.type, write.data.data(),
-                                                  static_cast<DWORD>(write.data.size())));
-            RegCloseKey(key);
+                static_cast<DWORD>(RegSetValueExW(key.Get(), write.name.c_str(), 0, write.type,
+                                                  write.data.data(), static_cast<DWORD>(write.data.size())));
+            key.Reset();
             if (status == ERROR_SUCCESS && !existed && !HasValue(m_record, write.key, write.name)) {
                 m_created.values.push_back(RecordedValue{write.key, write.name});
                 m_record.values.push_back(RecordedValue{write.key, write.name});

@@ -95,15 +95,14 @@ DWORD CreateKeyChain(std::u16string_view key, std::vector<std::u16string>& creat
     while (end != std::u16string_view::npos) {
         end = key.find(u'\\', end + 1);
         std::u16string prefix(key.substr(0, end));
-        HKEY handle = nullptr;
+        platform::UniqueRegistryKey handle;
         DWORD disposition = 0;
         LSTATUS status =
             RegCreateKeyExW(HKEY_LOCAL_MACHINE, prefix.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_ALL_ACCESS, nullptr, &handle, &disposition);
+                            KEY_ALL_ACCESS, nullptr, handle.Receive(), &disposition);
         if (status != ERROR_SUCCESS) {
             return static_cast<DWORD>(status);
         }
-        RegCloseKey(handle);
         if (disposition == REG_CREATED_NEW_KEY) {
             created.push_back(prefix);
         }
@@ -119,8 +118,8 @@ DWORD InstallRecord::Load() {
     folders.clear();
     keys.clear();
     values.clear();
-    HKEY key = nullptr;
-    LSTATUS opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, m_keyPath.c_str(), 0, KEY_QUERY_VALUE, &key);
+    platform::UniqueRegistryKey key;
+    LSTATUS opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, m_keyPath.c_str(), 0, KEY_QUERY_VALUE, key.Receive());
     if (opened == ERROR_FILE_NOT_FOUND) {
         return ERROR_SUCCESS;
     }
@@ -128,17 +127,17 @@ DWORD InstallRecord::Load() {
         return static_cast<DWORD>(opened);
     }
     std::vector<std::u16string> valueList;
-    DWORD status = ReadList(key, kFiles, files);
+    DWORD status = ReadList(key.Get(), kFiles, files);
     if (status == ERROR_SUCCESS) {
-        status = ReadList(key, kFolders, folders);
+        status = ReadList(key.Get(), kFolders, folders);
     }
     if (status == ERROR_SUCCESS) {
-        status = ReadList(key, kKeys, keys);
+        status = ReadList(key.Get(), kKeys, keys);
     }
     if (status == ERROR_SUCCESS) {
-        status = ReadList(key, kValues, valueList);
+        status = ReadList(key.Get(), kValues, valueList);
     }
-    RegCloseKey(key);
+    key.Reset();
     for (std::size_t i = 0; status == ERROR_SUCCESS && i < valueList.size(); i += 2) {
         if (i + 1 >= valueList.size() || valueList[i + 1].empty() || valueList[i + 1].front() != kNameMark) {
             return ERROR_BAD_FORMAT;
@@ -167,10 +166,10 @@ DWORD InstallRecord::Save() {
         return ERROR_SUCCESS;
     }
     DWORD status = CreateKeyChain(m_keyPath, keys);
-    HKEY key = nullptr;
+    platform::UniqueRegistryKey key;
     if (status == ERROR_SUCCESS) {
-        status =
-            static_cast<DWORD>(RegOpenKeyExW(HKEY_LOCAL_MACHINE, m_keyPath.c_str(), 0, KEY_ALL_ACCESS, &key));
+        status = static_cast<DWORD>(
+            RegOpenKeyExW(HKEY_LOCAL_MACHINE, m_keyPath.c_str(), 0, KEY_ALL_ACCESS, key.Receive()));
     }
     if (status != ERROR_SUCCESS) {
         return status;
@@ -180,17 +179,16 @@ DWORD InstallRecord::Save() {
         valueList.push_back(value.key);
         valueList.push_back(kNameMark + value.name);
     }
-    status = WriteList(key, kFiles, files);
+    status = WriteList(key.Get(), kFiles, files);
     if (status == ERROR_SUCCESS) {
-        status = WriteList(key, kFolders, folders);
+        status = WriteList(key.Get(), kFolders, folders);
     }
     if (status == ERROR_SUCCESS) {
-        status = WriteList(key, kKeys, keys);
+        status = WriteList(key.Get(), kKeys, keys);
     }
     if (status == ERROR_SUCCESS) {
-        status = WriteList(key, kValues, valueList);
+        status = WriteList(key.Get(), kValues, valueList);
     }
-    RegCloseKey(key);
     return status;
 }
 

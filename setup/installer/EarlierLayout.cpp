@@ -42,9 +42,9 @@ void RemoveEarlierLayout() {
         DeleteFileW((folder + u"\\" + file).c_str());
     }
     RemoveDirectoryW(folder.c_str());
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kEarlierKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-        RegCloseKey(key);
+    platform::UniqueRegistryKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kEarlierKey, 0, KEY_ALL_ACCESS, key.Receive()) == ERROR_SUCCESS) {
+        key.Reset();
         RegDeleteKeyW(HKEY_LOCAL_MACHINE, kEarlierKey);
     }
     DeleteFileW((*root + kEarlierShortcut).c_str());

@@ -1,5 +1,6 @@
 #include "setup/installer/SectionRunner.h"
 
+#include "platform/files/Handle.h"
 #include "platform/processes/Process.h"
 #include "platform/version/Version.h"
 #include "platform/win32/WinError.h"
@@ -47,6 +48,8 @@ DWORD RunInfSection(const std::u16string& commandLine, const std::function<void(
                         NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process)) {
         return kEngineNotStarted;
     }
+    const platform::UniqueKernelHandle thread(process.hThread);
+    const platform::UniqueKernelHandle child(process.hProcess);
     DWORD waited = WAIT_TIMEOUT;
     while ((waited = WaitForSingleObject(process.hProcess, kStepMilliseconds)) == WAIT_TIMEOUT) {
         if (step) {
@@ -57,8 +60,6 @@ DWORD RunInfSection(const std::u16string& commandLine, const std::function<void(
     if (waited != WAIT_OBJECT_0 || !GetExitCodeProcess(process.hProcess, &exitCode)) {
         exitCode = kEngineNotStarted;
     }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     return exitCode;
 }
 
