@@ -1,10 +1,13 @@
-// vtarn, the console. With --batch it runs a verification, or reads a saved report, without
-// windows (console/batch).
+// vtarn, the console: the window (console/window), or with --batch a verification or a saved
+// report without windows (console/batch).
 #include "console/batch/BatchMain.h"
 #include "console/batch/BatchOptions.h"
+#include "console/window/shell/CommandLine.h"
+#include "console/window/shell/WindowMain.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,15 +16,14 @@ int main(int argc, char** argv) {
     if (std::find(arguments.begin(), arguments.end(), "--batch") != arguments.end()) {
         return console::batch::BatchMain(arguments);
     }
-    const bool help = std::find(arguments.begin(), arguments.end(), "--help") != arguments.end();
-    if (help) {
-        std::fputs("vtarn: the console. Its window is not built yet; run it with --batch.\n\n", stdout);
+    if (arguments == std::vector<std::string>{"--help"}) {
+        std::fputs(console::window::WindowUsage(), stdout);
+        std::fputs("\n", stdout);
         std::fputs(console::batch::BatchUsage(), stdout);
         std::fputs("\n", stdout);
         std::fputs(console::batch::BatchHelp(), stdout);
-        return console::batch::kExitPass;
+        return console::window::kExitNormal;
     }
-    std::fputs("vtarn: the window is not built yet; run with --batch (see vtarn --help)\n", stderr);
-    std::fputs(console::batch::BatchUsage(), stderr);
-    return console::batch::kExitUsage;
+    return console::window::WindowMain(argc, argv,
+                                       [](QWidget*) { return std::optional<console::run::TestSelection>(); });
 }

@@ -75,7 +75,6 @@ TEST_F(VtarnBatch, BadArgumentsGiveTheUsageAnd64) {
         "--batch --open a --json ''",
         "--batch --open a --json - --report -",
         "--batch --open a --report a.txt --report b.txt",
-        "",
     };
     for (const char* arguments : cases) {
         const Outcome outcome = Vtarn(arguments);
@@ -176,17 +175,7 @@ TEST_F(VtarnBatch, TheReportPrintsAsPlainText) {
 class VtarnBatchOnLab : public VtarnBatch {
 protected:
     VtarnBatchOnLab() : m_nodes(m_lab) {
-        const fs::path source = fs::path(TARN_SOURCE_DIR) / "labs" / "default";
-        fs::copy(source, m_lab.Folder(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        fs::remove_all(m_lab.Folder() / "state");
-        const std::vector<std::uint16_t> ports = labtest::FreePorts(3);
-        std::string network = ReadText(m_lab.Folder() / "network.toml");
-        const char* defaults[] = {"27100", "27101", "27102"};
-        for (std::size_t i = 0; i < 3; ++i) {
-            network = std::regex_replace(network, std::regex(std::string("port = ") + defaults[i]),
-                                         "port = " + std::to_string(ports[i]));
-        }
-        m_lab.Write("network.toml", network);
+        m_lab.CopyFrom(fs::path(TARN_SOURCE_DIR) / "labs" / "default");
         platform::SetTimeScale(1); // this process only waits for the nodes to answer: not scaled
         m_nodes.Start("NODE1");
         m_nodes.Start("NODE2");

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <deque>
 #include <netinet/in.h>
+#include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -35,6 +37,31 @@ TempLab::~TempLab() {
     }
     std::error_code error;
     std::filesystem::remove_all(m_folder, error);
+}
+
+void TempLab::CopyFrom(const std::filesystem::path& source) const {
+    namespace fs = std::filesystem;
+    fs::copy(source, m_folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::remove_all(m_folder / "state");
+    std::ifstream file(m_folder / "network.toml", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    const std::string network = text.str();
+    const std::regex portLine("port = [0-9]+");
+    const auto count = static_cast<std::size_t>(std::distance(
+        std::sregex_iterator(network.begin(), network.end(), portLine), std::sregex_iterator()));
+    const std::vector<std::uint16_t> ports = FreePorts(count);
+    std::string moved;
+    std::size_t next = 0;
+    auto tail = network.cbegin();
+    for (auto match = std::sregex_iterator(network.begin(), network.end(), portLine);
+         match != std::sregex_iterator(); ++match) {
+        moved.append(tail, (*match)[0].first);
+        moved += "port = " + std::to_string(ports[next++]);
+        tail = (*match)[0].second;
+    }
+    moved.append(tail, network.cend());
+    Write("network.toml", moved);
 }
 
 void TempLab::ReportLogs() const {

@@ -23,6 +23,9 @@ public:
     // A two-computer lab (NODE1, NODE2 and the workstation ADMINWS) on the given ports:
     // Administrator administers all three, Operator nothing.
     void WriteStandard(const std::vector<std::uint16_t>& ports) const;
+    // A copy of the lab in `source` (labs/default ...) without its state, its computers moved to
+    // free ports so that it runs beside the original.
+    void CopyFrom(const std::filesystem::path& source) const;
 
 private:
     void ReportLogs() const;
