@@ -44,7 +44,7 @@ RPC_STATUS NodeConnection::LimitCallTime(DWORD milliseconds) {
                                 : RpcBindingSetOption(m_binding, RPC_C_OPT_CALL_TIMEOUT, milliseconds);
 }
 
-RPC_STATUS NodeConnection::Prove(logon::Proof& proof) {
+RPC_STATUS NodeConnection::FetchChallenge(logon::Challenge& challenge) {
     static const RPC_CLIENT_INTERFACE kLogon = ClientInterface(logon::kLogonInterfaceId);
     logon::ChallengeReply reply;
     RPC_STATUS status = Call(kLogon, logon::kGetChallenge, wire::NoFields{}, reply);
@@ -52,7 +52,16 @@ RPC_STATUS NodeConnection::Prove(logon::Proof& proof) {
         status = static_cast<RPC_STATUS>(reply.status);
     }
     if (status == RPC_S_OK) {
-        proof = logon::MakeProof(m_address, reply.challenge);
+        challenge = reply.challenge;
+    }
+    return status;
+}
+
+RPC_STATUS NodeConnection::Prove(logon::Proof& proof) {
+    logon::Challenge challenge;
+    RPC_STATUS status = FetchChallenge(challenge);
+    if (status == RPC_S_OK) {
+        proof = logon::MakeProof(m_address, challenge);
     }
     return status;
 }

@@ -29,6 +29,8 @@ public:
 
     // Fetches a fresh challenge and answers it as this process (LabIdentity.h).
     [[nodiscard]] RPC_STATUS Prove(logon::Proof& proof);
+    // Fetches a fresh challenge, for a caller that answers it with a key of its own.
+    [[nodiscard]] RPC_STATUS FetchChallenge(logon::Challenge& challenge);
 
     template <class Request, class Reply>
     [[nodiscard]] RPC_STATUS Call(const RPC_CLIENT_INTERFACE& clientInterface, std::uint32_t opnum,

@@ -3,6 +3,8 @@
 #include "platform/rpc/Uuid.h"
 #include "platform/win32/WinError.h"
 
+#include <algorithm>
+
 namespace rpc::epmap {
 
 void WriteText(NdrWriter& writer, std::u16string_view text) {
@@ -23,6 +25,30 @@ RPC_STATUS ReadText(NdrReader& reader, std::u16string& text) {
     chars.CopyTo(text.data());
     text.pop_back();
     return text.find(u'\0') == std::u16string::npos ? RPC_S_OK : RPC_X_BAD_STUB_DATA;
+}
+
+void WriteProof(NdrWriter& writer, const platform::logon::Proof& proof) {
+    WriteText(writer, proof.account);
+    writer.WriteLong(static_cast<std::uint32_t>(proof.challengeId));
+    writer.WriteLong(static_cast<std::uint32_t>(proof.challengeId >> 32));
+    writer.WriteArray(std::span<const BYTE>(proof.response));
+}
+
+RPC_STATUS ReadProof(NdrReader& reader, platform::logon::Proof& proof) {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    ByteView response;
+    RPC_STATUS status = ReadText(reader, proof.account);
+    if (status != RPC_S_OK || (status = reader.ReadLong(low)) != RPC_S_OK ||
+        (status = reader.ReadLong(high)) != RPC_S_OK || (status = reader.ReadArray(response)) != RPC_S_OK) {
+        return status;
+    }
+    if (response.size() != proof.response.size()) {
+        return RPC_X_BAD_STUB_DATA;
+    }
+    proof.challengeId = std::uint64_t{high} << 32 | low;
+    std::copy(response.begin(), response.end(), proof.response.begin());
+    return RPC_S_OK;
 }
 
 void WriteEntry(NdrWriter& writer, const Entry& entry) {

@@ -5,17 +5,24 @@
 // binding names no endpoint looks one up before its first call.
 //
 // Procedures and their bodies (NDR, little-endian):
-//   0 EpInsert   request: entry                     reply: status
-//   1 EpDelete   request: entry                     reply: status
+//   0 EpInsert   request: proof, entry              reply: status
+//   1 EpDelete   request: proof, entry              reply: status
 //   2 EpMap      request: entry (interface, protseq) reply: endpoint (string), status
 //   3 EpList     request: index (long)              reply: entry, status
 // entry: interface UUID (conformant byte array of 16, UUID wire form), major and minor version
 // (longs), protocol sequence, endpoint, annotation (strings), registering process id (long).
+// proof: the caller's answer to a challenge of the computer's logon interface (account string,
+// challenge id as two longs, low first, response as a conformant byte array of 32). Only the
+// computer's own processes (its SYSTEM) and its administrators change the map; anyone else gets
+// ERROR_ACCESS_DENIED. An entry belongs to a live process: an insert naming no running process is
+// ERROR_INVALID_PARAMETER, one process may hold only so many entries (RPC_S_OUT_OF_RESOURCES
+// beyond), and an entry goes when its process ends.
 // EpInsert replaces an entry of the same interface (UUID and version) and protocol sequence, so
 // that a restarted server's endpoint supersedes the one of the process before it; the process
 // id lets the map drop the entries of processes that have ended. EpMap matches the UUID and
 // major version, with a minor version not below the one asked for. Not found, or an index past
 // the last entry: EPT_S_NOT_REGISTERED.
+#include "platform/logon/LogonProof.h"
 #include "platform/rpc/Ndr.h"
 #include "platform/rpc/RpcInterface.h"
 
@@ -47,6 +54,9 @@ struct Entry {
 
 void WriteText(NdrWriter& writer, std::u16string_view text);
 RPC_STATUS ReadText(NdrReader& reader, std::u16string& text);
+
+void WriteProof(NdrWriter& writer, const platform::logon::Proof& proof);
+RPC_STATUS ReadProof(NdrReader& reader, platform::logon::Proof& proof);
 
 void WriteEntry(NdrWriter& writer, const Entry& entry);
 RPC_STATUS ReadEntry(NdrReader& reader, Entry& entry);

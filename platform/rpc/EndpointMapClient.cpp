@@ -1,5 +1,9 @@
 #include "platform/rpc/EndpointMapClient.h"
 
+#include "platform/lab/LabDirectory.h"
+#include "platform/lab/NodeConnection.h"
+#include "platform/logon/LabIdentity.h"
+#include "platform/logon/LogonWire.h"
 #include "platform/rpc/BindingHandle.h"
 #include "platform/rpc/EndpointResolver.h"
 #include "platform/win32/WinError.h"
@@ -14,17 +18,62 @@ constexpr std::uint32_t kMaxListedEntries = 4096;
 
 const RPC_CLIENT_INTERFACE kClientInterface = {epmap::kInterfaceId, NdrTransferSyntax, 0, {}};
 
+// A binding to `computer`'s endpoint map, freed at the end of the scope.
+class MapBinding {
+public:
+    explicit MapBinding(std::u16string_view computer) {
+        EndpointMapperAddress address;
+        m_status = ResolveEndpointMapper(computer, address);
+        if (m_status == RPC_S_OK) {
+            m_handle = NewBinding({u"", u"ncacn_ip_tcp", address.host, address.port, u""}, false);
+        }
+    }
+    ~MapBinding() {
+        if (m_handle != nullptr) {
+            RpcBindingFree(&m_handle);
+        }
+    }
+    MapBinding(const MapBinding&) = delete;
+    MapBinding& operator=(const MapBinding&) = delete;
+
+    RPC_STATUS Status() const { return m_status; }
+    RPC_BINDING_HANDLE Handle() const { return m_handle; }
+
+private:
+    RPC_BINDING_HANDLE m_handle = nullptr;
+    RPC_STATUS m_status = RPC_S_OK;
+};
+
 // One call into `computer`'s endpoint map over a binding of its own.
 RPC_STATUS CallEndpointMap(std::u16string_view computer, epmap::Procedure procedure, ByteView request,
                            Bytes& reply) {
-    EndpointMapperAddress address;
-    RPC_STATUS status = ResolveEndpointMapper(computer, address);
-    if (status != RPC_S_OK) {
-        return status;
+    MapBinding binding(computer);
+    if (binding.Status() != RPC_S_OK) {
+        return binding.Status();
     }
-    RPC_BINDING_HANDLE binding = NewBinding({u"", u"ncacn_ip_tcp", address.host, address.port, u""}, false);
-    status = NdrClientCall(binding, &kClientInterface, procedure, request, reply);
-    RpcBindingFree(&binding);
+    return NdrClientCall(binding.Handle(), &kClientInterface, procedure, request, reply);
+}
+
+// Who this process is towards its own computer, whose ntnode serves both the endpoint map and
+// the logon interface: its SYSTEM when the computer started it (or the account it acts as).
+// Without a lab it has no identity to prove, and a null session goes instead.
+RPC_STATUS ProveToOwnComputer(RPC_BINDING_HANDLE binding, platform::logon::Proof& proof) {
+    namespace logon = platform::logon;
+    platform::lab::ComputerAddress own;
+    if (platform::lab::FindComputer(u"", own) != ERROR_SUCCESS) {
+        proof = logon::Proof{};
+        return RPC_S_OK;
+    }
+    static const RPC_CLIENT_INTERFACE kLogon = platform::lab::ClientInterface(logon::kLogonInterfaceId);
+    logon::ChallengeReply reply;
+    RPC_STATUS status = platform::wire::CallProcedure(binding, &kLogon, logon::kGetChallenge,
+                                                      platform::wire::NoFields{}, reply);
+    if (status == RPC_S_OK && reply.status != ERROR_SUCCESS) {
+        status = static_cast<RPC_STATUS>(reply.status);
+    }
+    if (status == RPC_S_OK) {
+        proof = logon::MakeProof(own, reply.challenge);
+    }
     return status;
 }
 
@@ -38,12 +87,23 @@ RPC_STATUS ReplyStatus(NdrReader& reader) {
     return static_cast<RPC_STATUS>(status);
 }
 
+// A change of this computer's map (insert or delete), with the proof of who asks for it.
 RPC_STATUS CallWithEntry(epmap::Procedure procedure, const epmap::Entry& entry) {
+    MapBinding binding(u"");
+    if (binding.Status() != RPC_S_OK) {
+        return binding.Status();
+    }
+    platform::logon::Proof proof;
+    RPC_STATUS status = ProveToOwnComputer(binding.Handle(), proof);
+    if (status != RPC_S_OK) {
+        return status;
+    }
     Bytes request;
     NdrWriter writer(request);
+    epmap::WriteProof(writer, proof);
     epmap::WriteEntry(writer, entry);
     Bytes reply;
-    RPC_STATUS status = CallEndpointMap(u"", procedure, request, reply);
+    status = NdrClientCall(binding.Handle(), &kClientInterface, procedure, request, reply);
     if (status != RPC_S_OK) {
         return status;
     }

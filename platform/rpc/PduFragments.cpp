@@ -7,9 +7,6 @@
 namespace rpc::pdu {
 namespace {
 
-// The most a call's first fragment makes the reassembler reserve up front.
-constexpr std::size_t kMaxReserve = 256 * 1024;
-
 // Cuts `body` into stub parts that fit `maxFragment` after a header of `headerSize` bytes
 // (rounded down to a multiple of 8) and sends each as a fragment of `call`.
 template <typename Pdu>
@@ -62,15 +59,14 @@ RPC_STATUS SendResponseFragments(const ResponsePdu& call, ByteView body, std::si
 
 RPC_STATUS Reassembler::Add(const RequestPdu& fragment) {
     std::uint32_t key = static_cast<std::uint32_t>(fragment.contextId) << 16 | fragment.opnum;
-    return AddPart(fragment.callId, fragment.flags, fragment.allocHint, key, fragment.stub);
+    return AddPart(fragment.callId, fragment.flags, key, fragment.stub);
 }
 
 RPC_STATUS Reassembler::Add(const ResponsePdu& fragment) {
-    return AddPart(fragment.callId, fragment.flags, fragment.allocHint, fragment.contextId, fragment.stub);
+    return AddPart(fragment.callId, fragment.flags, fragment.contextId, fragment.stub);
 }
 
-RPC_STATUS Reassembler::AddPart(std::uint32_t callId, std::uint8_t flags, std::uint32_t allocHint,
-                                std::uint32_t key, ByteView stub) {
+RPC_STATUS Reassembler::AddPart(std::uint32_t callId, std::uint8_t flags, std::uint32_t key, ByteView stub) {
     bool first = (flags & PFC_FIRST_FRAG) != 0;
     if (m_complete || first == m_inProgress) {
         Reset();
@@ -80,9 +76,8 @@ RPC_STATUS Reassembler::AddPart(std::uint32_t callId, std::uint8_t flags, std::u
         m_callId = callId;
         m_key = key;
         m_inProgress = true;
-        // alloc_hint is only a hint from the sender: it may save reallocations, but it
-        // reserves no more than a modest amount; the body grows past that as bytes arrive.
-        m_body.reserve(std::min({std::size_t{allocHint}, m_maxBody, kMaxReserve}));
+        // alloc_hint is only the sender's claim: nothing is reserved for it, the body grows as
+        // its bytes arrive, so that a call that never ends holds only what it has sent.
     } else if (callId != m_callId || key != m_key) {
         Reset();
         return RPC_S_PROTOCOL_ERROR;

@@ -23,7 +23,8 @@ RPC_STATUS SendResponseFragments(const ResponsePdu& call, ByteView body, std::si
 // Collects the fragments of one call (request or response) in order.
 class Reassembler {
 public:
-    // `maxBody` bounds the body: neither alloc_hint nor the fragments may make it grow beyond.
+    // `maxBody` bounds the body; it grows only as fragments bring bytes (alloc_hint reserves
+    // nothing).
     explicit Reassembler(std::size_t maxBody) : m_maxBody(maxBody) {}
 
     // Adds the next fragment. RPC_S_PROTOCOL_ERROR when it does not continue the call in
@@ -39,8 +40,7 @@ public:
     void Reset();
 
 private:
-    RPC_STATUS AddPart(std::uint32_t callId, std::uint8_t flags, std::uint32_t allocHint, std::uint32_t key,
-                       ByteView stub);
+    RPC_STATUS AddPart(std::uint32_t callId, std::uint8_t flags, std::uint32_t key, ByteView stub);
 
     std::size_t m_maxBody;
     Bytes m_body;

@@ -29,7 +29,7 @@ int PollTimeout(DWORD milliseconds) {
 } // namespace
 
 FragmentRead ReadFragment(Connection& connection, std::size_t maxFragment, int interruptFd, Bytes& fragment,
-                          DWORD firstByteTimeoutMs) {
+                          DWORD firstByteTimeoutMs, DWORD restTimeoutMs) {
     fragment.resize(pdu::kCommonHeaderSize);
     std::span<std::uint8_t> whole(fragment);
     int firstByteLimit = firstByteTimeoutMs == 0 ? -1 : static_cast<int>(firstByteTimeoutMs);
@@ -40,8 +40,9 @@ FragmentRead ReadFragment(Connection& connection, std::size_t maxFragment, int i
     if (result != IoResult::Ok) {
         return FromIo(result, false);
     }
-    int restTimeoutMs = PollTimeout(kFragmentRestTimeoutMs);
-    result = connection.Read(whole.subspan(1), interruptFd, restTimeoutMs);
+    int restLimit =
+        restTimeoutMs == 0 ? PollTimeout(kFragmentRestTimeoutMs) : static_cast<int>(restTimeoutMs);
+    result = connection.Read(whole.subspan(1), interruptFd, restLimit);
     if (result != IoResult::Ok) {
         return FromIo(result, true);
     }
@@ -50,7 +51,7 @@ FragmentRead ReadFragment(Connection& connection, std::size_t maxFragment, int i
         return FragmentRead::Malformed;
     }
     fragment.resize(header.fragLength);
-    result = connection.Read(std::span(fragment).subspan(pdu::kCommonHeaderSize), interruptFd, restTimeoutMs);
+    result = connection.Read(std::span(fragment).subspan(pdu::kCommonHeaderSize), interruptFd, restLimit);
     return result == IoResult::Ok ? FragmentRead::Ok : FromIo(result, true);
 }
 

@@ -16,11 +16,12 @@ enum class FragmentRead {
 
 // Reads the next fragment into `fragment` (resized to it). The first byte is waited for up to
 // `firstByteTimeoutMs` of real time (a caller's own bound; 0: as long as it takes; TimedOut
-// after it); once a fragment has begun, the rest must follow within a bounded time, so
-// that a peer stopping half-way holds up nothing but its own connection. When Malformed,
+// after it); once a fragment has begun, the rest must follow within a bounded time
+// (`restTimeoutMs` of real time when not 0, else the run time's own bound), so that a peer
+// stopping half-way holds up nothing but its own connection. When Malformed,
 // `fragment` holds the 16 header bytes that were read, so that a bind of another version can
 // still be answered.
 FragmentRead ReadFragment(Connection& connection, std::size_t maxFragment, int interruptFd, Bytes& fragment,
-                          DWORD firstByteTimeoutMs = 0);
+                          DWORD firstByteTimeoutMs = 0, DWORD restTimeoutMs = 0);
 
 } // namespace rpc

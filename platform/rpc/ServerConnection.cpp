@@ -10,6 +10,7 @@
 #include "platform/win32/WinError.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 namespace rpc {
@@ -20,13 +21,30 @@ public:
     ServerAssociation(ServerRuntime& server, Connection& connection, const std::string& secondaryAddress)
         : m_server(server), m_connection(connection),
           m_secondaryAddress(secondaryAddress), m_channel{connection, kMaxFragmentSize, kMaxFragmentSize,
-                                                          server.StopFd()} {}
+                                                          server.StopFd()},
+          m_bindDeadline(std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(server.Limits().bindTimeoutMs)) {}
+    ~ServerAssociation() {
+        m_request.Reset();
+        ReleaseBody();
+    }
+    ServerAssociation(const ServerAssociation&) = delete;
+    ServerAssociation& operator=(const ServerAssociation&) = delete;
 
     void Serve() {
         Bytes fragment;
         while (!m_channel.broken) {
-            FragmentRead read =
-                ReadFragment(m_connection, m_channel.maxRecvFrag, m_channel.interruptFd, fragment);
+            DWORD limitMs = 0; // none once bound: a client may keep its association between calls
+            if (!m_bound) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    m_bindDeadline - std::chrono::steady_clock::now());
+                if (left.count() <= 0) {
+                    return; // no bind in time: the connection only holds a thread
+                }
+                limitMs = static_cast<DWORD>(left.count());
+            }
+            FragmentRead read = ReadFragment(m_connection, m_channel.maxRecvFrag, m_channel.interruptFd,
+                                             fragment, limitMs, limitMs);
             if (read == FragmentRead::Malformed) {
                 RefuseMalformed(fragment);
                 return;
@@ -46,6 +64,7 @@ public:
                 break;
             case pdu::PduType::Orphaned:
                 m_request.Reset(); // the client gave up the call it was sending
+                ReleaseBody();
                 break;
             case pdu::PduType::CoCancel:
             case pdu::PduType::Auth3:
@@ -142,15 +161,39 @@ private:
             return;
         }
         pdu::RequestPdu request;
-        if (pdu::DecodeRequest(fragment, request) != RPC_S_OK || m_request.Add(request) != RPC_S_OK) {
+        if (pdu::DecodeRequest(fragment, request) != RPC_S_OK) {
+            SendFault(m_channel, header.callId, request.contextId, RPC_S_PROTOCOL_ERROR, true);
+            m_channel.broken = true;
+            return;
+        }
+        // The body's bytes count against the budget of all connections as they arrive.
+        if (!m_server.ReserveCallBytes(request.stub.size())) {
+            m_request.Reset();
+            ReleaseBody();
+            SendFault(m_channel, header.callId, request.contextId, RPC_S_SERVER_TOO_BUSY, true);
+            m_channel.broken = true;
+            return;
+        }
+        m_heldBytes += request.stub.size();
+        if (m_request.Add(request) != RPC_S_OK) {
+            ReleaseBody();
             SendFault(m_channel, header.callId, request.contextId, RPC_S_PROTOCOL_ERROR, true);
             m_channel.broken = true;
             return;
         }
         if (m_request.Complete()) {
-            Bytes body = m_request.Take();
-            Dispatch(request, body);
+            {
+                Bytes body = m_request.Take();
+                Dispatch(request, body);
+            }
+            ReleaseBody(); // the body is freed
         }
+    }
+
+    // Gives the budget held for the body of the call in progress back (its bytes are freed).
+    void ReleaseBody() {
+        m_server.ReleaseCallBytes(m_heldBytes);
+        m_heldBytes = 0;
     }
 
     // `request` is the last fragment of the call; its header fields are those of the whole call.
@@ -199,6 +242,8 @@ private:
     std::uint32_t m_assocGroupId = 0;
     std::map<std::uint16_t, RPC_SYNTAX_IDENTIFIER> m_contexts;
     pdu::Reassembler m_request{kMaxCallBodySize};
+    std::chrono::steady_clock::time_point m_bindDeadline;
+    std::size_t m_heldBytes = 0; // of the budget for unfinished calls, for m_request's body
 };
 
 } // namespace

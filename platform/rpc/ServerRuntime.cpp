@@ -5,6 +5,7 @@
 #include "platform/rpc/SocketTransports.h"
 #include "platform/win32/WinError.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -19,6 +20,8 @@ namespace {
 constexpr unsigned kMaxConnectionThreads = 4096;
 // Pause after a failed accept (out of descriptors) before the next try.
 constexpr DWORD kAcceptRetryMs = 50;
+// A call body at least this large gives its memory back to the system when it is freed.
+constexpr std::size_t kTrimAfterBytes = 1024 * 1024;
 
 void DrainStopEvent(int fd) {
     std::uint64_t value = 0;
@@ -150,6 +153,36 @@ void ServerRuntime::EndCall() {
     m_activeCalls.fetch_sub(1);
 }
 
+bool ServerRuntime::ReserveCallBytes(std::size_t count) {
+    std::size_t budget = Limits().unfinishedCallBytes;
+    std::size_t held = m_unfinishedCallBytes.load();
+    do {
+        if (count > budget || held > budget - count) {
+            return false;
+        }
+    } while (!m_unfinishedCallBytes.compare_exchange_weak(held, held + count));
+    return true;
+}
+
+void ServerRuntime::ReleaseCallBytes(std::size_t count) {
+    m_unfinishedCallBytes.fetch_sub(count);
+    if (count >= kTrimAfterBytes) {
+        // Large bodies come from the heaps of the connection threads, which keep freed memory
+        // for reuse; a server that runs for days must not keep the peak of one burst.
+        ::malloc_trim(0);
+    }
+}
+
+ServerLimits ServerRuntime::Limits() const {
+    std::lock_guard lock(m_limitsMutex);
+    return m_limits;
+}
+
+void ServerRuntime::SetLimits(const ServerLimits& limits) {
+    std::lock_guard lock(m_limitsMutex);
+    m_limits = limits;
+}
+
 RPC_STATUS ServerRuntime::Listen(unsigned minimumThreads, unsigned maximumCalls, bool dontWait) {
     {
         std::lock_guard registration(m_registrationMutex);
@@ -221,6 +254,7 @@ RPC_STATUS ServerRuntime::WaitListen() {
     std::unique_lock pool(m_poolMutex);
     m_poolChanged.wait(pool, [this] { return m_threads == 0 && m_acceptors == 0; });
     m_queue.clear();
+    m_peerConnections.clear();
     pool.unlock();
     {
         // No acceptor uses the listeners any more.
@@ -272,7 +306,8 @@ void ServerRuntime::AcceptLoop(Listener& listener) {
         std::unique_ptr<Connection> connection;
         RPC_STATUS status = listener.Accept(m_stopFd, connection);
         if (status == RPC_S_OK) {
-            Enqueue({std::move(connection), listener.SecondaryAddress()});
+            std::string peer = connection->PeerAddress();
+            Enqueue({std::move(connection), listener.SecondaryAddress(), std::move(peer)});
         } else if (status == RPC_S_NOT_LISTENING) {
             break;
         } else {
@@ -290,14 +325,30 @@ void ServerRuntime::Enqueue(PendingConnection pending) {
     if (m_stopping) {
         return;
     }
+    // Closing a connection that is not served tells its client at once.
+    if (!pending.peer.empty() && m_peerConnections[pending.peer] >= Limits().connectionsPerPeer) {
+        ForgetPeer(pending.peer);
+        return;
+    }
     if (m_queue.size() >= m_idle) {
         if (m_threads >= kMaxConnectionThreads) {
-            return; // closing the connection tells its client at once
+            ForgetPeer(pending.peer);
+            return;
         }
         StartWorker();
     }
+    if (!pending.peer.empty()) {
+        ++m_peerConnections[pending.peer];
+    }
     m_queue.push_back(std::move(pending));
     m_poolChanged.notify_all();
+}
+
+void ServerRuntime::ForgetPeer(const std::string& peer) {
+    auto found = m_peerConnections.find(peer);
+    if (found != m_peerConnections.end() && found->second == 0) {
+        m_peerConnections.erase(found);
+    }
 }
 
 void ServerRuntime::StartWorker() {
@@ -320,6 +371,10 @@ void ServerRuntime::WorkerLoop() {
         ServeConnection(*this, *pending.connection, pending.secondaryAddress);
         pending.connection.reset();
         pool.lock();
+        if (!pending.peer.empty()) {
+            --m_peerConnections[pending.peer];
+            ForgetPeer(pending.peer);
+        }
         if (m_idle >= m_minimumThreads) {
             break; // enough threads are ready without this one
         }

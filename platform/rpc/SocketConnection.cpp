@@ -3,6 +3,8 @@
 #include "platform/files/UniqueFd.h"
 #include "platform/rpc/SocketTransports.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -75,6 +77,25 @@ public:
     }
 
     const std::optional<ClientIdentity>& Client() const override { return m_client; }
+
+    std::string PeerAddress() const override {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (::getpeername(m_fd.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return {};
+        }
+        char text[INET6_ADDRSTRLEN] = {};
+        const void* raw = nullptr;
+        if (address.ss_family == AF_INET) {
+            raw = &reinterpret_cast<const sockaddr_in*>(&address)->sin_addr;
+        } else if (address.ss_family == AF_INET6) {
+            raw = &reinterpret_cast<const sockaddr_in6*>(&address)->sin6_addr;
+        } else {
+            return {}; // a local socket: no network address
+        }
+        return ::inet_ntop(address.ss_family, raw, text, sizeof text) != nullptr ? std::string(text)
+                                                                                 : std::string();
+    }
 
 private:
     // Reads what the socket holds into the empty input buffer, waiting when it holds nothing:

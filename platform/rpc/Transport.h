@@ -47,6 +47,10 @@ public:
     virtual bool IsOpen() = 0;
     // The authenticated client (server side); nullopt for an anonymous caller.
     virtual const std::optional<ClientIdentity>& Client() const = 0;
+    // The network address of the peer (server side: "127.0.0.1", "::1", ...), by which the
+    // server limits the connections of one caller; empty where the transport has none (a local
+    // socket, a pipe the lab's router hands over).
+    virtual std::string PeerAddress() const { return {}; }
 };
 
 class Listener {

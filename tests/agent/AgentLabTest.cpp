@@ -6,6 +6,7 @@
 #include "tests/agent/AgentBinding.h"
 #include "tests/agent/ChildProgram.h"
 #include "tests/agent/SmallLab.h"
+#include "tests/lab/support/NodeProcesses.h"
 
 #include "agent/include/NodeAgentClient.h"
 #include "platform/clock/Clock.h"
@@ -33,24 +34,17 @@ using testing::MatchesRegex;
 // lab's computers through the name directory and calls them as the workstation's account.
 class AsTheWorkstation {
 public:
-    explicit AsTheWorkstation(const std::filesystem::path& lab) {
-        if (const char* own = std::getenv("VTARN_NTNODE")) {
-            m_ownEndpointMap = own;
-        }
-        ::unsetenv("VTARN_NTNODE");
-        ::setenv("VTARN_LAB", lab.c_str(), 1);
-    }
-    ~AsTheWorkstation() {
-        ::unsetenv("VTARN_LAB");
-        if (m_ownEndpointMap) {
-            ::setenv("VTARN_NTNODE", m_ownEndpointMap->c_str(), 1);
-        }
-    }
-    AsTheWorkstation(const AsTheWorkstation&) = delete;
-    AsTheWorkstation& operator=(const AsTheWorkstation&) = delete;
+    explicit AsTheWorkstation(const std::filesystem::path& lab)
+        : m_lab("VTARN_LAB", lab.string()), m_computer("VTARN_COMPUTER", std::nullopt),
+          m_computerFolder("VTARN_COMPUTER_DIR", std::nullopt),
+          m_ownEndpointMap("VTARN_NTNODE", std::nullopt) {}
 
 private:
-    std::optional<std::string> m_ownEndpointMap;
+    // The test program's own identity (a process of NODE1 of another lab) comes back afterwards.
+    labtest::ScopedVariable m_lab;
+    labtest::ScopedVariable m_computer;
+    labtest::ScopedVariable m_computerFolder;
+    labtest::ScopedVariable m_ownEndpointMap;
 };
 
 // The TCP port of the agent's endpoint in an `ntlab status` listing.

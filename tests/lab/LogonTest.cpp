@@ -1,6 +1,7 @@
 // The logon authority: challenge and response over the password hash, one answer a challenge,
 // administrators told apart from other accounts.
 #include "ntsim/node/logon/LogonAuthority.h"
+#include "platform/clock/Clock.h"
 #include "platform/lab/LabNetwork.h"
 #include "platform/logon/LogonProof.h"
 #include "platform/text/Utf16.h"
@@ -79,12 +80,34 @@ TEST_F(Logon, ChallengeAnswersOnceAndOnlyOnItsOwnAuthority) {
     logon::Proof earlier = Answer(authority, u"Administrator", u"right");
     EXPECT_EQ(restarted.Authenticate(earlier, caller), ERROR_LOGON_FAILURE); // issued by the earlier run
 
-    logon::Proof wrongThenRight = Answer(authority, u"Administrator", u"wrong");
-    EXPECT_EQ(authority.Authenticate(wrongThenRight, caller), ERROR_LOGON_FAILURE);
-    wrongThenRight.response = logon::ComputeResponse(
-        logon::PasswordHash(u"right"), {wrongThenRight.challengeId, {}}, u"Administrator", u"NODE1");
-    EXPECT_EQ(authority.Authenticate(wrongThenRight, caller),
-              ERROR_LOGON_FAILURE); // a refused challenge is spent
+    logon::Proof ownNonce = Answer(authority, u"Administrator", u"right");
+    ownNonce.response = logon::ComputeResponse(logon::PasswordHash(u"right"), {ownNonce.challengeId, {}},
+                                               u"Administrator", u"NODE1");
+    EXPECT_EQ(authority.Authenticate(ownNonce, caller), ERROR_LOGON_FAILURE); // not the nonce issued
+
+    const double scale = platform::TimeScale();
+    platform::SetTimeScale(0.0001);
+    logon::Proof late = Answer(authority, u"Administrator", u"right");
+    Sleep(ntsim::node::LogonAuthority::kChallengeLifetime + 1000);
+    platform::SetTimeScale(scale);
+    EXPECT_EQ(authority.Authenticate(late, caller), ERROR_LOGON_FAILURE); // expired
+}
+
+// A caller that asks for challenges as fast as it can takes no other caller's challenge away.
+TEST_F(Logon, AFloodOfChallengesDropsNoOtherCallersChallenge) {
+    ntsim::node::LogonAuthority authority(m_network, "NODE1", m_machineKey);
+    logon::Challenge mine;
+    ASSERT_EQ(authority.IssueChallenge(mine), ERROR_SUCCESS);
+    for (int i = 0; i < 5000; ++i) { // more than a list of outstanding challenges would hold
+        logon::Challenge flood;
+        ASSERT_EQ(authority.IssueChallenge(flood), ERROR_SUCCESS);
+    }
+    logon::Proof proof{
+        u"Administrator", mine.id,
+        logon::ComputeResponse(logon::PasswordHash(u"right"), mine, u"Administrator", u"NODE1")};
+    Caller caller;
+    EXPECT_EQ(authority.Authenticate(proof, caller), ERROR_SUCCESS);
+    EXPECT_EQ(authority.Authenticate(proof, caller), ERROR_LOGON_FAILURE); // still answered once only
 }
 
 TEST_F(Logon, SystemAccountUsesTheMachineKey) {

@@ -1,13 +1,20 @@
 // The registry, share, file and event-log families as programs call them: this test process
 // acts as the lab's workstation (VTARN_LAB set) and calls real ntnode processes.
+#include "ntsim/lab/LabLayout.h"
+#include "ntsim/node/control/NodeControlClient.h"
 #include "ntsim/node/core/FaultInjector.h"
+#include "ntsim/node/endpoints/EndpointMapFamily.h"
 #include "ntsim/node/eventlog/EventLogStore.h"
 #include "ntsim/node/registry/RegistryImage.h"
 #include "platform/eventlog/EventLog.h"
 #include "platform/files/Files.h"
 #include "platform/files/NtPath.h"
+#include "platform/lab/ControlWire.h"
 #include "platform/lab/LabEnvironment.h"
+#include "platform/lab/NodeConnection.h"
 #include "platform/registry/Registry.h"
+#include "platform/rpc/EndpointMapClient.h"
+#include "platform/rpc/Rpc.h"
 #include "platform/shares/NetShare.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/LastError.h"
@@ -17,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -319,6 +329,152 @@ TEST_F(RemoteFamilies, ComputersOwnProcessesActAsItsSystemAndAsNobodyElsewhere) 
     EXPECT_TRUE(DeleteFileW(u"C:\\WINNT\\local.TXT"));
     EXPECT_FALSE(DeleteFileW(u"C:\\WINNT\\local.TXT"));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+// Node control tells a computer's inner state (its lab folder, process ids, share paths): to the
+// lab's own tools and to the computer's administrators, not to an anonymous caller or another
+// account.
+TEST_F(RemoteFamilies, NodeControlAnswersOnlyTheLabsToolsAndAdministrators) {
+    namespace controlwire = platform::controlwire;
+    platform::lab::LabNetwork network = platform::lab::LoadLabNetwork(m_lab.Folder() / "network.toml");
+    const platform::lab::ComputerDef& node1 = *network.FindComputer("NODE1");
+    ntsim::lab::LabLayout layout(m_lab.Folder());
+    controlwire::PingReply ping;
+    EXPECT_EQ(ntsim::node::PingNode(layout, node1, ping), RPC_S_OK);
+    EXPECT_NE(ping.processId, 0u);
+    toml::table document;
+    EXPECT_EQ(ntsim::node::FetchNodeStatus(layout, node1, document), RPC_S_OK);
+    EXPECT_TRUE(document.contains("pid"));
+
+    struct Case {
+        const char* caller;
+        std::optional<std::string> account; // nullopt: a null session
+        DWORD status;
+    };
+    const Case cases[] = {
+        {"anonymous", std::nullopt, ERROR_ACCESS_DENIED},
+        {"an account that does not administer NODE1", "Operator", ERROR_ACCESS_DENIED},
+        {"an administrator of NODE1", "Administrator", ERROR_SUCCESS},
+    };
+    const RPC_CLIENT_INTERFACE control = platform::lab::ClientInterface(controlwire::kInterfaceId);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caller);
+        ScopedVariable account(env::kAccountVariable, c.account);
+        platform::lab::NodeConnection connection;
+        ASSERT_EQ(connection.Open(u"NODE1"), ERROR_SUCCESS);
+        controlwire::ControlRequest request;
+        if (c.account) {
+            ASSERT_EQ(connection.Prove(request.proof), RPC_S_OK);
+        }
+        controlwire::PingReply reply;
+        ASSERT_EQ(connection.Call(control, controlwire::kPing, request, reply), RPC_S_OK);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.processId != 0, c.status == ERROR_SUCCESS);
+        if (c.account) {
+            ASSERT_EQ(connection.Prove(request.proof), RPC_S_OK);
+        }
+        controlwire::StatusDocumentReply status;
+        ASSERT_EQ(connection.Call(control, controlwire::kStatus, request, status), RPC_S_OK);
+        EXPECT_EQ(status.status, c.status);
+        EXPECT_EQ(status.document.empty(), c.status != ERROR_SUCCESS);
+    }
+}
+
+// A change of NODE1's endpoint map with the proof given, sent as any client can send it: the
+// map's status, or the call's own when it failed.
+DWORD ChangeNode1Map(rpc::epmap::Procedure procedure, const platform::logon::Proof& proof,
+                     const rpc::epmap::Entry& entry) {
+    platform::lab::ComputerAddress node1;
+    if (platform::lab::FindComputer(u"NODE1", node1) != ERROR_SUCCESS) {
+        return ERROR_BAD_NETPATH;
+    }
+    std::u16string text = u"ncacn_ip_tcp:" + platform::ToUtf16(node1.host) + u"[" +
+                          platform::ToUtf16(std::to_string(node1.port)) + u"]";
+    RPC_BINDING_HANDLE binding = nullptr;
+    if (RPC_STATUS status = RpcBindingFromStringBindingW(text.data(), &binding); status != RPC_S_OK) {
+        return static_cast<DWORD>(status);
+    }
+    rpc::Bytes request;
+    rpc::NdrWriter writer(request);
+    rpc::epmap::WriteProof(writer, proof);
+    rpc::epmap::WriteEntry(writer, entry);
+    const RPC_CLIENT_INTERFACE map = platform::lab::ClientInterface(rpc::epmap::kInterfaceId);
+    rpc::Bytes reply;
+    RPC_STATUS status = NdrClientCall(binding, &map, procedure, request, reply);
+    RpcBindingFree(&binding);
+    std::uint32_t mapStatus = 0;
+    rpc::NdrReader reader(reply);
+    if (status == RPC_S_OK) {
+        status = reader.ReadLong(mapStatus);
+    }
+    return status == RPC_S_OK ? mapStatus : static_cast<DWORD>(status);
+}
+
+rpc::epmap::Entry EntryOf(std::uint32_t processId, std::uint16_t tag = 0) {
+    rpc::epmap::Entry entry;
+    entry.interfaceId = {{0x7a11e5e5, tag, 0x4000, {1, 2, 3, 4, 5, 6, 7, 8}}, {1, 0}};
+    entry.protseq = u"ncacn_ip_tcp";
+    entry.endpoint = u"40000";
+    entry.processId = processId;
+    return entry;
+}
+
+std::size_t EntriesOf(std::uint32_t processId) {
+    std::vector<rpc::epmap::Entry> entries;
+    EXPECT_EQ(rpc::ListEndpoints(u"NODE1", entries), RPC_S_OK);
+    return static_cast<std::size_t>(std::count_if(
+        entries.begin(), entries.end(), [&](const auto& entry) { return entry.processId == processId; }));
+}
+
+// The endpoint map takes changes from the computer's own processes and its administrators only;
+// an entry belongs to a live process, which can hold only its share of the table.
+TEST_F(RemoteFamilies, EndpointMapChangesComeFromTheComputersOwnProcessesForLiveProcesses) {
+    const auto self = static_cast<std::uint32_t>(::getpid());
+    {
+        SCOPED_TRACE("callers from elsewhere");
+        EXPECT_EQ(ChangeNode1Map(rpc::epmap::EpInsert, {}, EntryOf(self)), ERROR_ACCESS_DENIED);
+        ScopedVariable account(env::kAccountVariable, "Operator");
+        platform::lab::NodeConnection connection;
+        ASSERT_EQ(connection.Open(u"NODE1"), ERROR_SUCCESS);
+        platform::logon::Proof operatorProof;
+        ASSERT_EQ(connection.Prove(operatorProof), RPC_S_OK);
+        EXPECT_EQ(ChangeNode1Map(rpc::epmap::EpInsert, operatorProof, EntryOf(self)), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(EntriesOf(self), 0u);
+    }
+    {
+        SCOPED_TRACE("an administrator of NODE1");
+        platform::lab::NodeConnection connection;
+        ASSERT_EQ(connection.Open(u"NODE1"), ERROR_SUCCESS);
+        platform::logon::Proof administrator;
+        ASSERT_EQ(connection.Prove(administrator), RPC_S_OK);
+        EXPECT_EQ(ChangeNode1Map(rpc::epmap::EpInsert, administrator, EntryOf(self)), ERROR_SUCCESS);
+        ASSERT_EQ(connection.Prove(administrator), RPC_S_OK);
+        EXPECT_EQ(ChangeNode1Map(rpc::epmap::EpDelete, administrator, EntryOf(self)), ERROR_SUCCESS);
+    }
+
+    ScopedVariable computer(env::kComputerVariable, "NODE1");
+    ScopedVariable folder(env::kComputerDirVariable, (m_lab.Folder() / "state/NODE1").string());
+    EXPECT_EQ(rpc::InsertEndpoint(EntryOf(0)), ERROR_INVALID_PARAMETER); // no process
+    for (std::uint16_t tag = 0; tag < ntsim::node::EndpointTable::kMaxEntriesPerProcess; ++tag) {
+        ASSERT_EQ(rpc::InsertEndpoint(EntryOf(self, tag)), RPC_S_OK);
+    }
+    auto fullShare = static_cast<std::uint16_t>(ntsim::node::EndpointTable::kMaxEntriesPerProcess);
+    EXPECT_EQ(rpc::InsertEndpoint(EntryOf(self, fullShare)), RPC_S_OUT_OF_RESOURCES);
+    EXPECT_EQ(rpc::InsertEndpoint(EntryOf(self, 0)), RPC_S_OK); // its own entries it may still replace
+
+    // Another process of the computer still registers, and its entry goes when it ends.
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    const auto other = static_cast<std::uint32_t>(child);
+    EXPECT_EQ(rpc::InsertEndpoint(EntryOf(other, 1000)), RPC_S_OK);
+    EXPECT_EQ(EntriesOf(other), 1u);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(EntriesOf(other), 0u);
 }
 
 } // namespace

@@ -23,7 +23,12 @@ public:
         rpc::NdrWriter writer(reply);
         Entry entry;
         std::uint32_t index = 0;
-        RPC_STATUS status = opnum == EpList ? reader.ReadLong(index) : ReadEntry(reader, entry);
+        // A change carries the caller's proof first; this double takes every caller's word.
+        platform::logon::Proof proof;
+        RPC_STATUS status = opnum == EpInsert || opnum == EpDelete ? ReadProof(reader, proof) : RPC_S_OK;
+        if (status == RPC_S_OK) {
+            status = opnum == EpList ? reader.ReadLong(index) : ReadEntry(reader, entry);
+        }
         if (status != RPC_S_OK || (status = reader.Finish()) != RPC_S_OK) {
             return status;
         }

@@ -340,6 +340,13 @@ TEST(PduReassembly, RefusesFragmentsThatDoNotContinueTheCall) {
     Reassembler reassembler(40);
     ASSERT_EQ(reassembler.Add(Part(1, kWholeCall, stub, 0xFFFFFFFF)), RPC_S_OK);
     EXPECT_EQ(reassembler.Take().size(), 16u);
+
+    // Nor within the bound: the body holds about what has arrived, not what the first fragment
+    // claims, so that a call that never ends costs only the bytes its caller sent.
+    Reassembler large(16 * 1024 * 1024);
+    ASSERT_EQ(large.Add(Part(1, PFC_FIRST_FRAG, stub, 16 * 1024 * 1024)), RPC_S_OK);
+    ASSERT_EQ(large.Add(Part(1, PFC_LAST_FRAG, stub)), RPC_S_OK);
+    EXPECT_LT(large.Take().capacity(), 1024u);
 }
 
 TEST(PduDecode, RefusesHeadersThatCannotBeRead) {

@@ -1,15 +1,9 @@
 // Raw PDUs from a plain socket: what a server makes of input no well-behaved client sends.
-#include "platform/files/UniqueFd.h"
 #include "platform/rpc/FaultStatus.h"
 #include "platform/rpc/PduBind.h"
 #include "platform/rpc/PduCall.h"
+#include "tests/rpc/support/RawConnection.h"
 #include "tests/rpc/support/ServerFixture.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <optional>
 #include <thread>
@@ -20,77 +14,9 @@ using namespace rpc::pdu;
 using rpc::Bytes;
 using rpctest::ClientBinding;
 
-// Guards the test against a server that never answers; not a measured time.
-constexpr int kHangGuardMs = 20000;
-
-std::uint16_t PortOf(const std::u16string& binding) {
-    std::size_t open = binding.find(u'[');
-    std::string port(binding.begin() + static_cast<std::ptrdiff_t>(open) + 1, binding.end() - 1);
-    return static_cast<std::uint16_t>(std::stoi(port));
-}
-
-class RawConnection {
-public:
-    explicit RawConnection(std::uint16_t port) {
-        m_fd.Reset(::socket(AF_INET, SOCK_STREAM, 0));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = ::connect(m_fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    RawConnection(const RawConnection&) = delete;
-    RawConnection& operator=(const RawConnection&) = delete;
-
-    bool Connected() const { return m_connected; }
-    void Send(rpc::ByteView bytes) { ::send(m_fd.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-    void EndSending() { ::shutdown(m_fd.Get(), SHUT_WR); }
-
-    // The next PDU the server sends; nullopt when it closes the connection instead.
-    std::optional<Bytes> Receive() {
-        Bytes header(kCommonHeaderSize);
-        if (!ReadExact(header)) {
-            return std::nullopt;
-        }
-        std::size_t length = static_cast<std::size_t>(header[8] | header[9] << 8);
-        Bytes pdu = header;
-        pdu.resize(std::max(length, kCommonHeaderSize));
-        if (!ReadExact(std::span(pdu).subspan(kCommonHeaderSize))) {
-            return std::nullopt;
-        }
-        return pdu;
-    }
-
-private:
-    bool ReadExact(std::span<std::uint8_t> buffer) {
-        std::size_t done = 0;
-        while (done < buffer.size()) {
-            pollfd entry{m_fd.Get(), POLLIN, 0};
-            if (::poll(&entry, 1, kHangGuardMs) != 1) {
-                ADD_FAILURE() << "the server neither answered nor closed the connection";
-                return false;
-            }
-            ssize_t got = ::recv(m_fd.Get(), buffer.data() + done, buffer.size() - done, 0);
-            if (got <= 0) {
-                return false;
-            }
-            done += static_cast<std::size_t>(got);
-        }
-        return true;
-    }
-
-    platform::UniqueFd m_fd;
-    bool m_connected = false;
-};
-
-Bytes Bind(std::uint16_t maxFrag = 5840) {
-    BindPdu bind;
-    bind.callId = 1;
-    bind.maxXmitFrag = maxFrag;
-    bind.maxRecvFrag = maxFrag;
-    bind.contexts.push_back({0, rpctest::kTestInterfaceId, {NdrTransferSyntax}});
-    return EncodeBind(bind);
-}
+using rpctest::PortOf;
+using rpctest::RawConnection;
+using rpctest::TestInterfaceBind;
 
 Bytes Request(std::uint16_t contextId, std::uint8_t flags = kWholeCall, std::uint32_t allocHint = 0) {
     RequestPdu request;
@@ -124,7 +50,7 @@ Bytes Joined(std::initializer_list<Bytes> parts) {
 
 // A bind carrying an 8-byte authentication trailer with 4 bytes of credentials.
 Bytes AuthenticatedBind() {
-    Bytes pdu = Bind();
+    Bytes pdu = TestInterfaceBind();
     Bytes trailer = {10, 2, 0, 0, 1, 0, 0, 0, 0xde, 0xad, 0xbe, 0xef};
     pdu.insert(pdu.end(), trailer.begin(), trailer.end());
     pdu[8] = static_cast<std::uint8_t>(pdu.size());
@@ -152,16 +78,19 @@ TEST_F(RpcWire, MalformedPdusAreAnsweredOrCutOffWhileTheServerGoesOn) {
     Bytes bigEndianRequest = Patched(Request(0), 4, {0x00});
     bigEndianRequest = Patched(bigEndianRequest, 8, {0x00, 0x18}); // frag_length 24, big-endian
     const WireCase cases[] = {
-        {"truncated header", false, Truncated(Bind(), 10), {}},
-        {"fragment length below the header", false, Patched(Bind(), 8, {8, 0}), {}},
-        {"fragment length beyond the largest fragment", false, Patched(Bind(), 8, {0x70, 0x17}), {}},
+        {"truncated header", false, Truncated(TestInterfaceBind(), 10), {}},
+        {"fragment length below the header", false, Patched(TestInterfaceBind(), 8, {8, 0}), {}},
+        {"fragment length beyond the largest fragment",
+         false,
+         Patched(TestInterfaceBind(), 8, {0x70, 0x17}),
+         {}},
         {"another protocol version",
          false,
-         Patched(Bind(), 0, {4}),
+         Patched(TestInterfaceBind(), 0, {4}),
          {PduType::BindNak, static_cast<std::uint32_t>(RejectReason::ProtocolVersionNotSupported)}},
         {"fragment sizes below the minimum",
          false,
-         Bind(100),
+         TestInterfaceBind(100),
          {PduType::BindNak, static_cast<std::uint32_t>(RejectReason::LocalLimitExceeded)}},
         {"authentication in the bind",
          false,
@@ -169,12 +98,12 @@ TEST_F(RpcWire, MalformedPdusAreAnsweredOrCutOffWhileTheServerGoesOn) {
          {PduType::BindNak, static_cast<std::uint32_t>(RejectReason::AuthenticationTypeNotRecognized)}},
         {"context list longer than the bind",
          false,
-         Patched(Bind(), 24, {3}),
+         Patched(TestInterfaceBind(), 24, {3}),
          {PduType::BindNak, static_cast<std::uint32_t>(RejectReason::NotSpecified)}},
         {"request before bind", false, Request(0), {PduType::Fault, nca_s_proto_error}},
         {"second bind",
          true,
-         Bind(),
+         TestInterfaceBind(),
          {PduType::BindNak, static_cast<std::uint32_t>(RejectReason::NotSpecified)}},
         {"unknown context id", true, Request(7), {PduType::Fault, nca_s_unk_if, false}},
         {"big-endian stub data", true, bigEndianRequest, {PduType::Fault, RPC_X_BAD_STUB_DATA, false}},
@@ -194,7 +123,7 @@ TEST_F(RpcWire, MalformedPdusAreAnsweredOrCutOffWhileTheServerGoesOn) {
         RawConnection raw(port);
         ASSERT_TRUE(raw.Connected());
         if (c.bindFirst) {
-            raw.Send(Bind());
+            raw.Send(TestInterfaceBind());
             auto ack = raw.Receive();
             ASSERT_TRUE(ack.has_value());
             ASSERT_EQ(static_cast<PduType>((*ack)[2]), PduType::BindAck);
@@ -235,7 +164,7 @@ TEST_F(RpcWire, AConnectionStuckMidFragmentHoldsUpNoOtherCaller) {
     std::u16string server = ServerBinding(u"ncacn_ip_tcp");
     RawConnection stuck(PortOf(server));
     ASSERT_TRUE(stuck.Connected());
-    Bytes bind = Bind();
+    Bytes bind = TestInterfaceBind();
     stuck.Send(rpc::ByteView(bind).first(20)); // and never the rest
     ClientBinding binding(server);
     rpc::Bytes reply;

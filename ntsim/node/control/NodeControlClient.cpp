@@ -5,6 +5,9 @@
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
 
+#include <fstream>
+#include <optional>
+
 namespace ntsim::node {
 namespace {
 
@@ -20,9 +23,26 @@ const RPC_CLIENT_INTERFACE& ControlInterface() {
     return clientInterface;
 }
 
+// The lab's tools act as the computer's SYSTEM towards its node control: the machine key under
+// the lab's state folder is readable by the lab's owner only. A computer that has never run has
+// no key yet, and nothing to tell either.
+std::optional<platform::logon::Digest> ReadMachineKey(const lab::LabLayout& lab,
+                                                      const std::string& computer) {
+    platform::logon::Digest key{};
+    std::ifstream in(lab.MachineKeyFile(computer), std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(key.data()), key.size())) {
+        return std::nullopt;
+    }
+    return key;
+}
+
 template <class Reply>
-RPC_STATUS CallNode(const platform::lab::ComputerDef& computer, controlwire::Procedure procedure,
-                    Reply& reply) {
+RPC_STATUS CallNode(const lab::LabLayout& lab, const platform::lab::ComputerDef& computer,
+                    controlwire::Procedure procedure, Reply& reply) {
+    std::optional<platform::logon::Digest> machineKey = ReadMachineKey(lab, computer.name);
+    if (!machineKey) {
+        return RPC_S_SERVER_UNAVAILABLE;
+    }
     platform::lab::NodeConnection connection;
     platform::lab::ComputerAddress address{platform::ToUtf16(computer.name), computer.host, computer.port,
                                            false};
@@ -30,17 +50,26 @@ RPC_STATUS CallNode(const platform::lab::ComputerDef& computer, controlwire::Pro
     if (status == RPC_S_OK) {
         status = connection.LimitCallTime(kCallLimit);
     }
+    platform::logon::Challenge challenge;
+    if (status == RPC_S_OK) {
+        status = connection.FetchChallenge(challenge);
+    }
     if (status != RPC_S_OK) {
         return status;
     }
-    return connection.Call(ControlInterface(), procedure, platform::wire::NoFields{}, reply);
+    std::u16string system(platform::logon::kSystemAccount);
+    controlwire::ControlRequest request{
+        {system, challenge.id,
+         platform::logon::ComputeResponse(*machineKey, challenge, system, platform::ToUtf16(computer.name))}};
+    status = connection.Call(ControlInterface(), procedure, request, reply);
+    return status == RPC_S_OK ? static_cast<RPC_STATUS>(reply.status) : status;
 }
 
 } // namespace
 
 RPC_STATUS PingNode(const lab::LabLayout& lab, const platform::lab::ComputerDef& computer,
                     controlwire::PingReply& reply) {
-    RPC_STATUS status = CallNode(computer, controlwire::kPing, reply);
+    RPC_STATUS status = CallNode(lab, computer, controlwire::kPing, reply);
     if (status == RPC_S_OK &&
         (!platform::EqualsIgnoreCase(reply.computer, platform::ToUtf16(computer.name)) ||
          reply.lab != platform::ToUtf16(lab.Folder().string()))) {
@@ -57,7 +86,7 @@ RPC_STATUS FetchNodeStatus(const lab::LabLayout& lab, const platform::lab::Compu
         return status;
     }
     controlwire::StatusDocumentReply reply;
-    status = CallNode(computer, controlwire::kStatus, reply);
+    status = CallNode(lab, computer, controlwire::kStatus, reply);
     if (status != RPC_S_OK) {
         return status;
     }

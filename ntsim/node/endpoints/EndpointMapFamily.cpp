@@ -1,12 +1,11 @@
 #include "ntsim/node/endpoints/EndpointMapFamily.h"
 
+#include "ntsim/node/logon/LogonAuthority.h"
 #include "platform/rpc/Uuid.h"
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <memory>
 
 namespace ntsim::node {
@@ -21,16 +20,19 @@ bool SameSlot(const epmap::Entry& a, const epmap::Entry& b) {
            a.protseq == b.protseq;
 }
 
-bool ProcessEnded(std::uint32_t pid) {
-    return pid != 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
 // Every reply ends with the procedure's status.
 void WriteStatus(rpc::Bytes& reply, RPC_STATUS status) {
     rpc::NdrWriter(reply).WriteLong(static_cast<std::uint32_t>(status));
 }
 
-RPC_STATUS DispatchEndpointMap(EndpointTable& table, std::uint32_t opnum, rpc::ByteView request,
+// Changes of the map come from the computer's own processes (its SYSTEM) and its administrators.
+DWORD MayChange(Node& node, const platform::logon::Proof& proof) {
+    Caller caller;
+    DWORD status = node.Logon().Authenticate(proof, caller);
+    return status == ERROR_SUCCESS ? RequireAdministrator(caller) : status;
+}
+
+RPC_STATUS DispatchEndpointMap(Node& node, EndpointTable& table, std::uint32_t opnum, rpc::ByteView request,
                                rpc::Bytes& reply) {
     rpc::NdrReader reader(request);
     if (opnum == epmap::EpList) {
@@ -46,10 +48,17 @@ RPC_STATUS DispatchEndpointMap(EndpointTable& table, std::uint32_t opnum, rpc::B
             index < entries.size() ? RPC_S_OK : static_cast<std::uint32_t>(EPT_S_NOT_REGISTERED)});
         return RPC_S_OK;
     }
+    bool change = opnum == epmap::EpInsert || opnum == epmap::EpDelete;
+    platform::logon::Proof proof;
     epmap::Entry entry;
-    RPC_STATUS status = epmap::ReadEntry(reader, entry);
-    if (status != RPC_S_OK || (status = reader.Finish()) != RPC_S_OK) {
+    RPC_STATUS status = change ? epmap::ReadProof(reader, proof) : RPC_S_OK;
+    if (status != RPC_S_OK || (status = epmap::ReadEntry(reader, entry)) != RPC_S_OK ||
+        (status = reader.Finish()) != RPC_S_OK) {
         return status;
+    }
+    if (DWORD refused = change ? MayChange(node, proof) : ERROR_SUCCESS; refused != ERROR_SUCCESS) {
+        WriteStatus(reply, refused);
+        return RPC_S_OK;
     }
     switch (opnum) {
     case epmap::EpInsert:
@@ -89,29 +98,36 @@ toml::array EndpointSection(EndpointTable& table) {
 } // namespace
 
 void EndpointTable::DropEnded() {
-    std::erase_if(m_entries, [](const epmap::Entry& entry) { return ProcessEnded(entry.processId); });
+    std::erase_if(m_entries, [](const Held& held) { return !IsRunning(held.process); });
 }
 
 RPC_STATUS EndpointTable::Insert(const epmap::Entry& entry) {
+    std::optional<ProcessRecord> process =
+        entry.processId != 0 ? DescribeProcess(static_cast<pid_t>(entry.processId), "") : std::nullopt;
+    if (!process) {
+        return ERROR_INVALID_PARAMETER;
+    }
     std::lock_guard lock(m_mutex);
     DropEnded();
     auto same = std::find_if(m_entries.begin(), m_entries.end(),
-                             [&](const epmap::Entry& e) { return SameSlot(e, entry); });
+                             [&](const Held& held) { return SameSlot(held.entry, entry); });
     if (same != m_entries.end()) {
-        *same = entry;
+        *same = {entry, *process};
         return RPC_S_OK;
     }
-    if (m_entries.size() >= kMaxEntries) {
+    auto ofProcess = std::count_if(m_entries.begin(), m_entries.end(),
+                                   [&](const Held& held) { return held.entry.processId == entry.processId; });
+    if (m_entries.size() >= kMaxEntries || static_cast<std::size_t>(ofProcess) >= kMaxEntriesPerProcess) {
         return RPC_S_OUT_OF_RESOURCES;
     }
-    m_entries.push_back(entry);
+    m_entries.push_back({entry, *process});
     return RPC_S_OK;
 }
 
 RPC_STATUS EndpointTable::Delete(const epmap::Entry& entry) {
     std::lock_guard lock(m_mutex);
     auto same = std::find_if(m_entries.begin(), m_entries.end(),
-                             [&](const epmap::Entry& e) { return SameSlot(e, entry); });
+                             [&](const Held& held) { return SameSlot(held.entry, entry); });
     if (same == m_entries.end()) {
         return EPT_S_NOT_REGISTERED;
     }
@@ -122,7 +138,8 @@ RPC_STATUS EndpointTable::Delete(const epmap::Entry& entry) {
 RPC_STATUS EndpointTable::Map(const epmap::Entry& wanted, std::u16string& endpoint) {
     std::lock_guard lock(m_mutex);
     DropEnded();
-    for (const epmap::Entry& entry : m_entries) {
+    for (const Held& held : m_entries) {
+        const epmap::Entry& entry = held.entry;
         if (entry.interfaceId.SyntaxGUID == wanted.interfaceId.SyntaxGUID &&
             entry.interfaceId.SyntaxVersion.MajorVersion == wanted.interfaceId.SyntaxVersion.MajorVersion &&
             entry.interfaceId.SyntaxVersion.MinorVersion >= wanted.interfaceId.SyntaxVersion.MinorVersion &&
@@ -137,14 +154,19 @@ RPC_STATUS EndpointTable::Map(const epmap::Entry& wanted, std::u16string& endpoi
 std::vector<epmap::Entry> EndpointTable::List() {
     std::lock_guard lock(m_mutex);
     DropEnded();
-    return m_entries;
+    std::vector<epmap::Entry> entries;
+    for (const Held& held : m_entries) {
+        entries.push_back(held.entry);
+    }
+    return entries;
 }
 
 void AddEndpointMapFamily(NodeServer& server) {
     auto table = std::make_shared<EndpointTable>();
+    Node& node = server.Computer();
     server.AddInterface(epmap::kInterfaceId, epmap::kProcedureCount,
-                        [table](std::uint32_t opnum, rpc::ByteView request, rpc::Bytes& reply) {
-                            return DispatchEndpointMap(*table, opnum, request, reply);
+                        [table, &node](std::uint32_t opnum, rpc::ByteView request, rpc::Bytes& reply) {
+                            return DispatchEndpointMap(node, *table, opnum, request, reply);
                         });
     server.AddStatusSection("endpoints", [table] { return EndpointSection(*table); });
 }

@@ -17,34 +17,43 @@ DWORD RequireAdministrator(const Caller& caller) {
     return caller.administrator ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
+namespace {
+
+// A challenge id: the program time of issue in the high half, a sequence number in the low.
+std::uint64_t ChallengeId(DWORD issuedAt, std::uint32_t sequence) {
+    return std::uint64_t{issuedAt} << 32 | sequence;
+}
+
+DWORD IssuedAt(std::uint64_t id) {
+    return static_cast<DWORD>(id >> 32);
+}
+
+} // namespace
+
 LogonAuthority::LogonAuthority(const platform::lab::LabNetwork& network, std::string computer,
                                logon::Digest machineKey)
-    : m_network(network), m_computer(std::move(computer)), m_machineKey(machineKey), m_nextId(0) {
-    // Start the ids at a random point so that a restarted ntnode does not accept answers to
-    // challenges of its earlier run.
-    std::uint8_t seed[8];
-    if (logon::RandomBytes(seed, sizeof seed)) {
-        for (std::uint8_t byte : seed) {
-            m_nextId = (m_nextId << 8) | byte;
-        }
-    }
+    : m_network(network), m_computer(std::move(computer)), m_machineKey(machineKey) {
+    // Without random numbers the secret stays zero and IssueChallenge refuses to work.
+    static_cast<void>(logon::RandomBytes(m_secret.data(), m_secret.size()));
+}
+
+logon::Nonce LogonAuthority::NonceOf(std::uint64_t id) const {
+    return logon::ComputeResponse(m_secret, logon::Challenge{id, {}}, u"CHALLENGE", u"");
 }
 
 DWORD LogonAuthority::IssueChallenge(logon::Challenge& out) {
-    logon::Challenge challenge;
-    if (!logon::RandomBytes(challenge.nonce.data(), challenge.nonce.size())) {
+    if (m_secret == logon::Digest{}) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
-    std::lock_guard lock(m_mutex);
-    DWORD now = GetTickCount();
-    while (!m_outstanding.empty() && (m_outstanding.size() >= kMaxOutstanding ||
-                                      now - m_outstanding.begin()->second.issuedAt > kChallengeLifetime)) {
-        m_outstanding.erase(m_outstanding.begin()); // the oldest goes first
-    }
-    challenge.id = ++m_nextId;
-    m_outstanding[challenge.id] = {challenge.nonce, now};
-    out = challenge;
+    std::uint64_t id = ChallengeId(GetTickCount(), m_sequence.fetch_add(1));
+    out = logon::Challenge{id, NonceOf(id)};
     return ERROR_SUCCESS;
+}
+
+bool LogonAuthority::RecordAnswer(std::uint64_t id, DWORD now) {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_answered, [now](const auto& entry) { return now - entry.second > kChallengeLifetime; });
+    return m_answered.emplace(id, IssuedAt(id)).second;
 }
 
 DWORD LogonAuthority::Authenticate(const logon::Proof& proof, Caller& out) {
@@ -52,20 +61,25 @@ DWORD LogonAuthority::Authenticate(const logon::Proof& proof, Caller& out) {
         out = Caller{};
         return ERROR_SUCCESS;
     }
-    logon::Challenge challenge;
-    {
-        std::lock_guard lock(m_mutex);
-        auto found = m_outstanding.find(proof.challengeId);
-        if (found == m_outstanding.end()) {
-            return ERROR_LOGON_FAILURE;
-        }
-        bool expired = GetTickCount() - found->second.issuedAt > kChallengeLifetime;
-        challenge = {found->first, found->second.nonce};
-        m_outstanding.erase(found); // one answer per challenge, right or wrong
-        if (expired) {
-            return ERROR_LOGON_FAILURE;
-        }
+    DWORD now = GetTickCount();
+    if (m_secret == logon::Digest{} || now - IssuedAt(proof.challengeId) > kChallengeLifetime) {
+        return ERROR_LOGON_FAILURE; // expired, or an id from the future: not one of ours
     }
+    logon::Challenge challenge{proof.challengeId, NonceOf(proof.challengeId)};
+    Caller caller;
+    DWORD status = Verify(proof, challenge, caller);
+    if (status != ERROR_SUCCESS) {
+        return status;
+    }
+    if (!RecordAnswer(proof.challengeId, now)) {
+        return ERROR_LOGON_FAILURE; // replayed
+    }
+    out = caller;
+    return ERROR_SUCCESS;
+}
+
+DWORD LogonAuthority::Verify(const logon::Proof& proof, const logon::Challenge& challenge,
+                             Caller& out) const {
     std::u16string computer = platform::ToUtf16(m_computer);
     if (platform::EqualsIgnoreCase(proof.account, logon::kSystemAccount)) {
         if (!logon::DigestsEqual(proof.response,
