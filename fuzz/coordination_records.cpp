@@ -19,9 +19,14 @@ void CheckDrives(std::span<const BYTE> bytes) {
     fuzz::Require(records.size() * kDriveRecordSize == bytes.size() && records.size() <= kMaxDriveRecords,
                   "a drive message of another size was taken", static_cast<long long>(bytes.size()));
     for (const DriveRecord& record : records) {
-        DriveRecordBytes encoded = EncodeDriveRecord(record);
+        // A peer's name of 5 to 8 characters is read, but this side writes only names that
+        // leave room for their NUL; a longer one goes out as no name.
+        DriveRecord expected = record;
+        if (expected.fileSystem.size() > kMaxFileSystemName) {
+            expected.fileSystem.clear();
+        }
         DriveRecord decoded;
-        fuzz::Require(DecodeDriveRecord(encoded, decoded) && decoded == record,
+        fuzz::Require(DecodeDriveRecord(EncodeDriveRecord(record), decoded) && decoded == expected,
                       "a drive record does not survive encoding");
     }
 }
