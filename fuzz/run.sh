@@ -5,7 +5,8 @@
 # what earlier runs found in build/fuzz/corpus/<name>/ (new inputs go there, the tree's seeds
 # stay as they are); a finding is saved in build/fuzz/findings/<name>/ and makes the script exit
 # with 1 after the other harnesses have run. Prints executions and coverage per harness.
-# FUZZ_JOBS=2 runs two harnesses at a time.
+# FUZZ_JOBS=2 runs two harnesses at a time; FUZZ_PRESET=sanitize takes the harnesses of that
+# build (which CI has built anyway) instead of the fuzz preset's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
@@ -19,10 +20,11 @@ esac
 
 source cmake/deps.sh
 tarn_install_sanitizer_dependencies
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+preset=${FUZZ_PRESET:-fuzz}
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
 
-build=build/fuzz
+build=build/$preset
 if [ "$#" -gt 0 ]; then
     harnesses=("$@")
 else
