@@ -8,6 +8,8 @@ tarn_required_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libtomlplu
 # the installer's Japanese dialog.
 # Independent peers for the interoperability tests; the tests skip with a message without them.
 tarn_optional_packages=(python3-impacket tshark)
+# The fuzz harnesses and the sanitizer suite (.ci/run): clang 14 with its libFuzzer runtime.
+tarn_sanitizer_packages=(clang-14 libclang-rt-14-dev)
 
 tarn_missing_packages() {
     local p
@@ -33,6 +35,18 @@ tarn_install_dependencies() {
         # shellcheck disable=SC2086
         $sudo apt-get install -y -qq --no-install-recommends $optional ||
             echo "note: optional test peers could not be installed: $optional" >&2
+    fi
+}
+
+tarn_install_sanitizer_dependencies() {
+    local missing sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    missing=$(tarn_missing_packages "${tarn_sanitizer_packages[@]}")
+    if [ -n "$missing" ]; then
+        export DEBIAN_FRONTEND=noninteractive
+        $sudo apt-get update -qq || true
+        # shellcheck disable=SC2086
+        $sudo apt-get install -y -qq --no-install-recommends $missing
     fi
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,9 @@ Digest PasswordHash(std::u16string_view password);
 
 // HMAC-SHA-256 keyed with `key` over the challenge id (little-endian), the nonce, the account
 // name and the computer name (both upper case, UTF-16LE, each closed by a NUL).
+// HMAC-SHA-256 keyed with `key` over `message`.
+Digest HmacSha256(std::span<const std::uint8_t> key, std::span<const std::uint8_t> message);
+
 Digest ComputeResponse(const Digest& key, const Challenge& challenge, std::u16string_view account,
                        std::u16string_view computer);
 

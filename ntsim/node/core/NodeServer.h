@@ -45,6 +45,8 @@ public:
 
     // The dispatcher of an interface added here (for in-process tests of a family).
     const rpc::Dispatcher* FindDispatcher(const RPC_SYNTAX_IDENTIFIER& id) const;
+    // Every interface added here, in the order they were added (for in-process harnesses).
+    const std::deque<RPC_SERVER_INTERFACE>& Interfaces() const { return m_interfaces; }
 
 private:
     void RunShutdownSteps();

@@ -1,9 +1,5 @@
 #include "platform/pipes/internal/PipeTicket.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
 #include <algorithm>
 
 namespace platform {
@@ -14,14 +10,6 @@ namespace {
 constexpr std::size_t kFixedPart = 8 + 16 + 1 + 2;
 constexpr std::size_t kMacSize = 32;
 constexpr std::size_t kMaxAccount = (kMaxPipeTicket - kFixedPart - kMacSize) / 2;
-
-logon::Digest Seal(const PipeSecret& secret, std::span<const std::uint8_t> body) {
-    logon::Digest mac{};
-    unsigned int length = 0;
-    HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()), body.data(), body.size(), mac.data(),
-         &length);
-    return mac;
-}
 
 } // namespace
 
@@ -47,7 +35,7 @@ std::vector<std::uint8_t> MakePipeTicket(const PipeSecret& secret, std::uint64_t
         ticket.push_back(static_cast<std::uint8_t>(c));
         ticket.push_back(static_cast<std::uint8_t>(c >> 8));
     }
-    logon::Digest mac = Seal(secret, ticket);
+    logon::Digest mac = logon::HmacSha256(secret, ticket);
     ticket.insert(ticket.end(), mac.begin(), mac.end());
     return ticket;
 }
@@ -61,8 +49,9 @@ bool PipeTicketChecker::Check(std::span<const std::uint8_t> ticket, PipeOpener& 
         return false;
     }
     std::span<const std::uint8_t> body = ticket.first(ticket.size() - kMacSize);
-    logon::Digest mac = Seal(m_secret, body);
-    if (CRYPTO_memcmp(mac.data(), ticket.data() + body.size(), kMacSize) != 0) {
+    logon::Digest sent{};
+    std::copy_n(ticket.begin() + static_cast<std::ptrdiff_t>(body.size()), kMacSize, sent.begin());
+    if (!logon::DigestsEqual(logon::HmacSha256(m_secret, body), sent)) {
         return false;
     }
     std::uint64_t registration = 0;
