@@ -26,6 +26,7 @@ struct ParsedAdapters {
     std::vector<AdapterRecord> adapters;
     bool adaptersLeftOut = false; // the text described more adapters than the table holds
     bool addressLimitMet = false; // an adapter filled its address pairs
+    bool textCut = false;         // the text ended inside the tool's output: its last adapter was left out
 };
 
 // Appends an AdapterRecord for each block of `text` that starts on a line naming `header`

@@ -12,6 +12,7 @@
 
 namespace {
 
+using console::interpret::kIpConfigCapacity;
 using console::interpret::TcpIpLines;
 using console::interpret::TcpIpReport;
 using interpret_test::AdapterText;
@@ -175,7 +176,37 @@ TEST(TcpIpCheck, OnlyTheReturnedLengthIsRead) {
     const std::size_t cut = text.find(u"Ethernet adapter VNIC2");
     EXPECT_EQ(TcpIpLines(0, text, static_cast<LONG>(cut), 2).parsed.adapters.size(), 1U);
     EXPECT_EQ(TcpIpLines(0, text, -5, 2).parsed.adapters.size(), 0U);
-    EXPECT_EQ(TcpIpLines(0, text, 1 << 30, 2).parsed.adapters.size(), 2U);
+    EXPECT_EQ(TcpIpLines(0, text, static_cast<LONG>(text.size()), 2).parsed.adapters.size(), 2U);
+}
+
+// The agent returns a fixed part of a longer "ipconfig /all" output, with the full length: the
+// adapter the text ends in is left out rather than reported half read, and the category says so.
+TEST(TcpIpCheck, AnAdapterCutByTheEndOfTheTextIsLeftOutWithAWarning) {
+    AdapterText first;
+    AdapterText second;
+    second.description = "Cut";
+    second.gateway = "10.0.0.254"; // beyond the cut: the adapter would pass as a private link
+    const std::u16string whole = IpConfigText({first, second});
+    std::u16string reply = whole.substr(0, whole.rfind(u"Default Gateway"));
+    reply.resize(kIpConfigCapacity, u'\0');
+    for (const LONG length : {static_cast<LONG>(whole.size()), LONG{1} << 30}) {
+        const TcpIpReport report = TcpIpLines(0, reply, length, 2);
+        ASSERT_EQ(report.parsed.adapters.size(), 1U) << length;
+        EXPECT_TRUE(report.parsed.textCut);
+        EXPECT_EQ(
+            Utf8(report.lines),
+            Join({{"WARN", "TCP/IP configuration.", "WARN",
+                   "The agent returned only part of the TCP/IP configuration; the adapters after the last "
+                   "one listed were left out.",
+                   "APASS", "Veltra Fast Ethernet Adapter", "MPASS", "IP Address 10.0.0.1", "MPASS",
+                   "Subnet Mask 255.0.0.0"},
+                  kStaticAndEligible,
+                  {"END"}}));
+    }
+    // A text that holds all the tool printed is whole, NULs after it or not.
+    std::u16string padded = whole;
+    padded.resize(kIpConfigCapacity, u'\0');
+    EXPECT_FALSE(TcpIpLines(0, padded, static_cast<LONG>(whole.size()), 2).parsed.textCut);
 }
 
 } // namespace
