@@ -3,6 +3,7 @@
 #include "console/store/DocumentFile.h"
 #include "platform/clock/Clock.h"
 #include "platform/lab/LabEnvironment.h"
+#include "tests/batch/BatchRun.h"
 #include "tests/lab/support/NodeProcesses.h"
 #include "tests/lab/support/TempLab.h"
 
@@ -10,7 +11,6 @@
 
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -19,30 +19,15 @@ namespace fs = std::filesystem;
 using console::store::CMDIEXAMPLEDoc;
 using console::store::ReportCategory;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using batchtest::Outcome;
+using batchtest::ReadText;
 
 class VtarnBatch : public testing::Test {
 protected:
     // Runs vtarn with `arguments` (shell words) and the environment of `environment` (shell
     // assignments), its standard output and standard error kept apart.
     Outcome Vtarn(const std::string& arguments, const std::string& environment = "") const {
-        const fs::path out = m_lab.Folder() / "stdout.txt";
-        const fs::path err = m_lab.Folder() / "stderr.txt";
-        const auto [ignored, status] =
-            labtest::RunCommand("{ " + environment + " " + labtest::Program("vtarn").string() + " " +
-                                arguments + " >" + out.string() + " 2>" + err.string() + "; }");
-        return {status, ReadText(out), ReadText(err)};
+        return batchtest::RunVtarn(m_lab.Folder(), arguments, environment);
     }
 
     // Whether python's JSON tool accepts the file.
@@ -176,17 +161,7 @@ TEST_F(VtarnBatch, TheReportPrintsAsPlainText) {
 class VtarnBatchOnLab : public VtarnBatch {
 protected:
     VtarnBatchOnLab() : m_nodes(m_lab) {
-        const fs::path source = fs::path(TARN_SOURCE_DIR) / "labs" / "default";
-        fs::copy(source, m_lab.Folder(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        fs::remove_all(m_lab.Folder() / "state");
-        const std::vector<std::uint16_t> ports = labtest::FreePorts(3);
-        std::string network = ReadText(m_lab.Folder() / "network.toml");
-        const char* defaults[] = {"27100", "27101", "27102"};
-        for (std::size_t i = 0; i < 3; ++i) {
-            network = std::regex_replace(network, std::regex(std::string("port = ") + defaults[i]),
-                                         "port = " + std::to_string(ports[i]));
-        }
-        m_lab.Write("network.toml", network);
+        m_lab.WriteBasedOn(fs::path(TARN_SOURCE_DIR) / "labs" / "default");
         platform::SetTimeScale(1); // this process only waits for the nodes to answer: not scaled
         m_nodes.Start("NODE1");
         m_nodes.Start("NODE2");
