@@ -31,9 +31,10 @@ constexpr std::u16string_view kTokenRingHeader = u"Token Ring adapter";
 
 // Whether the agent's text ends before the `length` characters the tool printed: the reply
 // carries a fixed part of a longer output, and the characters after it are the buffer's NULs.
+// One character of slack: a final carriage return of the output is a NUL in the text.
 bool IsCut(std::u16string_view text, LONG length) {
     const std::size_t received = text.find_last_not_of(u'\0') + 1; // 0 when all NULs
-    return length > 0 && static_cast<std::size_t>(length) > received;
+    return length > 0 && static_cast<std::size_t>(length) > received + 1;
 }
 
 // Where the line of the text's last adapter header starts (the block a cut falls into).

@@ -203,10 +203,13 @@ TEST(TcpIpCheck, AnAdapterCutByTheEndOfTheTextIsLeftOutWithAWarning) {
                   kStaticAndEligible,
                   {"END"}}));
     }
-    // A text that holds all the tool printed is whole, NULs after it or not.
-    std::u16string padded = whole;
+    // A text that holds all the tool printed is whole, NULs after it or not, also when its last
+    // carriage return became a NUL.
+    std::u16string padded = whole.substr(0, whole.size() - 1); // the output ends in "\r"
+    padded.back() = u'\0';
+    const LONG printed = static_cast<LONG>(padded.size());
     padded.resize(kIpConfigCapacity, u'\0');
-    EXPECT_FALSE(TcpIpLines(0, padded, static_cast<LONG>(whole.size()), 2).parsed.textCut);
+    EXPECT_FALSE(TcpIpLines(0, padded, printed, 2).parsed.textCut);
 }
 
 } // namespace
