@@ -1,13 +1,8 @@
 // The network scenario labs of labs/scenarios, each run as a two-node verification by vtarn
 // --batch: the TCP/IP and Ping categories of the saved report, line by line, for both nodes, from
 // the computers' own ipconfig and ping.
-#include "console/store/DocumentFile.h"
-#include "platform/clock/Clock.h"
-#include "platform/lab/LabEnvironment.h"
-#include "tests/batch/BatchRun.h"
+#include "tests/batch/ScenarioLab.h"
 #include "tests/interpret/LineTexts.h"
-#include "tests/lab/support/NodeProcesses.h"
-#include "tests/lab/support/TempLab.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +12,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using console::store::CMDIEXAMPLEDoc;
 using console::store::ReportCategory;
 using interpret_test::Join;
@@ -212,34 +206,13 @@ const Scenario kScenarios[] = {
                               Silent("10.20.4.11"), Silent("10.20.5.11")})}}},
 };
 
-class NetworkScenario : public testing::TestWithParam<Scenario> {
-protected:
-    NetworkScenario() : m_nodes(m_lab) {
-        m_lab.WriteBasedOn(fs::path(TARN_SOURCE_DIR) / "labs" / "scenarios" / GetParam().lab);
-        platform::SetTimeScale(1); // this process only waits for the nodes to answer: not scaled
-        m_nodes.Start("NODE1");
-        m_nodes.Start("NODE2");
-    }
-
-    labtest::TempLab m_lab;
-    // The computers' processes (the agents) wait at a small scale.
-    labtest::ScopedVariable m_scale{platform::lab::kTimeScaleVariable, "0.1"};
-    labtest::NodeProcesses m_nodes;
-};
+class NetworkScenario : public testing::TestWithParam<Scenario> {};
 
 TEST_P(NetworkScenario, GivesTheNetworkReportItsComputersCallFor) {
     const Scenario& scenario = GetParam();
-    const fs::path saved = m_lab.Folder() / "run.tarn";
+    batchtest::ScenarioLab lab(std::string("scenarios/") + scenario.lab);
     // The network report does not depend on the kit; Kelby has no storage tests to wait for.
-    const batchtest::Outcome outcome = batchtest::RunVtarn(
-        m_lab.Folder(), "--batch --config kelby --node NODE1 --node NODE2 --save " + saved.string(),
-        "VTARN_LAB=" + m_lab.Folder().string() + " VTARN_TIME_SCALE=0.1");
-    ASSERT_NE(outcome.status, 64) << outcome.err;
-    ASSERT_NE(outcome.status, 69) << outcome.err;
-    CMDIEXAMPLEDoc document;
-    std::string message;
-    ASSERT_TRUE(console::store::OpenDocumentFile(saved, document, message)) << message << outcome.err;
-
+    const CMDIEXAMPLEDoc document = lab.Run("--config kelby --node NODE1 --node NODE2");
     for (int node = 1; node <= 2; ++node) {
         SCOPED_TRACE("node " + std::to_string(node));
         const NodeNetwork& expected = scenario.nodes[node - 1];
