@@ -26,8 +26,6 @@ Lines Failure(UINT reasonId) {
 }
 
 constexpr std::u16string_view kUnsetAddress = u"0.0.0.0";
-constexpr std::u16string_view kEthernetHeader = u"Ethernet adapter";
-constexpr std::u16string_view kTokenRingHeader = u"Token Ring adapter";
 
 // Whether the agent's text ends before the `length` characters the tool printed: the reply
 // carries a fixed part of a longer output, and the characters after it are the buffer's NULs.
@@ -40,7 +38,7 @@ bool IsCut(std::u16string_view text, LONG length) {
 // Where the line of the text's last adapter header starts (the block a cut falls into).
 std::size_t LastAdapterStart(std::u16string_view text) {
     std::size_t header = 0;
-    for (const std::u16string_view word : {kEthernetHeader, kTokenRingHeader}) {
+    for (const std::u16string_view word : kAdapterHeaders) {
         const std::size_t found = text.rfind(word);
         if (found != std::u16string_view::npos) {
             header = std::max(header, found);
@@ -147,8 +145,9 @@ TcpIpReport TcpIpLines(RPC_STATUS status, const std::u16string& text, LONG lengt
         configuration = configuration.substr(0, LastAdapterStart(configuration));
         report.parsed.textCut = true;
     }
-    ParseAdapters(kEthernetHeader, configuration, report.parsed);
-    ParseAdapters(kTokenRingHeader, configuration, report.parsed);
+    for (const std::u16string_view header : kAdapterHeaders) {
+        ParseAdapters(header, configuration, report.parsed);
+    }
     const std::vector<AdapterRecord>& adapters = report.parsed.adapters;
     if (adapters.empty()) {
         report.lines = Failure(ids::kTcpIpNotBound);

@@ -132,6 +132,29 @@ TEST(TcpIpCheck, TokenRingAdaptersFollowTheEthernetOnes) {
     EXPECT_EQ(platform::ToUtf8(report.parsed.adapters[1].description), "Ring");
 }
 
+// An adapter's block ends at the next adapter of either kind: it never takes the addresses of a
+// Token Ring adapter after an Ethernet one (or the other way round) as its own, which would
+// list them twice and find each in the subnet of itself.
+TEST(TcpIpCheck, AnAdapterKeepsToItsOwnLines) {
+    AdapterText ethernet;
+    ethernet.addresses = {{"10.0.0.1", "255.0.0.0"}};
+    AdapterText ring;
+    ring.header = "Token Ring adapter";
+    ring.addresses = {{"192.168.7.1", "255.255.255.0"}};
+    ring.gateway = "192.168.7.254";
+    AdapterText second = ethernet;
+    second.addresses = {{"172.16.0.1", "255.255.0.0"}};
+    const TcpIpReport report = Check({ethernet, ring, second});
+    ASSERT_EQ(report.parsed.adapters.size(), 3U);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(report.parsed.adapters[i].addresses.size(), 1U) << i;
+    }
+    EXPECT_EQ(platform::ToUtf8(report.parsed.adapters[2].addresses[0]), "192.168.7.1");
+    EXPECT_FALSE(report.parsed.adapters[0].hasGateway);
+    EXPECT_TRUE(report.parsed.adapters[2].hasGateway);
+    EXPECT_EQ(Utf8(report.subnetLines), (Lines{"APASS", "Verify subnet masks."}));
+}
+
 // The table holds 12 adapters of 256 addresses, a description of 63 characters and an address of
 // 15: what does not fit is cut or left out, and the category says so instead of passing.
 TEST(TcpIpCheck, WhatTheTableCannotHoldIsCutAndReported) {
