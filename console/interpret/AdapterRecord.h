@@ -13,6 +13,11 @@ inline constexpr std::size_t kMaxDescription = 63;   // characters of an adapter
 inline constexpr std::size_t kMaxAddresses = 256;    // address and mask pairs of an adapter
 inline constexpr std::size_t kMaxAddressLength = 15; // characters of a dotted address or mask
 
+// The lines that open an adapter's block in "ipconfig /all", in the order the table takes them.
+inline constexpr std::u16string_view kEthernetHeader = u"Ethernet adapter";
+inline constexpr std::u16string_view kTokenRingHeader = u"Token Ring adapter";
+inline constexpr std::u16string_view kAdapterHeaders[] = {kEthernetHeader, kTokenRingHeader};
+
 struct AdapterRecord {
     std::u16string description;
     std::vector<std::u16string> addresses; // in the order found
@@ -26,10 +31,12 @@ struct ParsedAdapters {
     std::vector<AdapterRecord> adapters;
     bool adaptersLeftOut = false; // the text described more adapters than the table holds
     bool addressLimitMet = false; // an adapter filled its address pairs
+    bool textCut = false;         // the text ended inside the tool's output: its last adapter was left out
 };
 
 // Appends an AdapterRecord for each block of `text` that starts on a line naming `header`
-// ("Ethernet adapter", "Token Ring adapter") and runs to the next such line. Lines end at a
+// (one of kAdapterHeaders) and runs to the next line naming any adapter header, so that an
+// adapter never takes the lines of one of the other kind after it. Lines end at a
 // carriage return, line feed or NUL. A description is cut to kMaxDescription characters and an
 // address or mask to kMaxAddressLength; adapters beyond kMaxAdapters are left out and addresses
 // beyond kMaxAddresses are not read, each noted in `into`.

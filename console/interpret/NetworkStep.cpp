@@ -62,13 +62,14 @@ ParsedAdapters TcpIpStep(handle_t binding, const std::u16string& otherNode, int 
     const RPC_STATUS status = nodeagent::GetIpConfig(binding, NameOrEmpty(otherNode), text->data(),
                                                      nodeagent::kIpConfigChars, &length);
     TcpIpReport report = TcpIpLines(status, std::u16string(text->begin(), text->end()), length, node);
-    // The table's first write sizes it for every address of every adapter; the lines after the
-    // end marker are dropped when the run's lines reach the document.
+    // The adapter table's first write sizes it for every address of every adapter; the lines after
+    // the end marker are dropped when the run's lines reach the document. A failure's fixed lines
+    // (three or four, without an end marker) are stored as they are.
     std::size_t addresses = 0;
     for (const AdapterRecord& adapter : report.parsed.adapters) {
         addresses += adapter.addresses.size();
     }
-    const bool table = !report.lines.empty() && report.lines.size() > 3;
+    const bool table = !report.parsed.adapters.empty();
     const std::size_t expected =
         table ? 16 + 4 * addresses + 2 * report.parsed.adapters.size() : report.lines.size();
     for (std::size_t i = 1; i < report.lines.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "console/interpret/AdapterRecord.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace console::interpret {
@@ -138,19 +139,24 @@ void ParseAdapters(std::u16string_view header, std::u16string_view text, ParsedA
         return;
     }
     const std::vector<std::u16string_view> lines = SplitLines(text);
-    std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].find(header) != std::u16string_view::npos) {
-            starts.push_back(i);
+    const auto opensBlock = [&lines](std::size_t i, std::u16string_view word) {
+        return lines[i].find(word) != std::u16string_view::npos;
+    };
+    for (std::size_t start = 0; start < lines.size(); ++start) {
+        if (!opensBlock(start, header)) {
+            continue;
         }
-    }
-    for (std::size_t k = 0; k < starts.size(); ++k) {
         if (into.adapters.size() == kMaxAdapters) {
             into.adaptersLeftOut = true;
             return;
         }
-        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : lines.size();
-        into.adapters.push_back(ParseBlock(Block(lines, starts[k], end), into.addressLimitMet));
+        std::size_t end = start + 1;
+        while (end < lines.size() &&
+               std::none_of(std::begin(kAdapterHeaders), std::end(kAdapterHeaders),
+                            [&](std::u16string_view word) { return opensBlock(end, word); })) {
+            ++end;
+        }
+        into.adapters.push_back(ParseBlock(Block(lines, start, end), into.addressLimitMet));
     }
 }
 

@@ -27,6 +27,27 @@ Lines Failure(UINT reasonId) {
 
 constexpr std::u16string_view kUnsetAddress = u"0.0.0.0";
 
+// Whether the agent's text ends before the `length` characters the tool printed: the reply
+// carries a fixed part of a longer output, and the characters after it are the buffer's NULs.
+// One character of slack: a final carriage return of the output is a NUL in the text.
+bool IsCut(std::u16string_view text, LONG length) {
+    const std::size_t received = text.find_last_not_of(u'\0') + 1; // 0 when all NULs
+    return length > 0 && static_cast<std::size_t>(length) > received + 1;
+}
+
+// Where the line of the text's last adapter header starts (the block a cut falls into).
+std::size_t LastAdapterStart(std::u16string_view text) {
+    std::size_t header = 0;
+    for (const std::u16string_view word : kAdapterHeaders) {
+        const std::size_t found = text.rfind(word);
+        if (found != std::u16string_view::npos) {
+            header = std::max(header, found);
+        }
+    }
+    const std::size_t lineEnd = text.find_last_of(u"\r\n", header);
+    return lineEnd == std::u16string_view::npos || header == 0 ? header : lineEnd + 1;
+}
+
 // The lines of one adapter; sets `failed` at a failing address or mask.
 void AdapterLines(Lines& lines, const AdapterRecord& adapter, bool writeChecks, bool& failed) {
     const std::size_t heading = lines.size();
@@ -119,9 +140,14 @@ TcpIpReport TcpIpLines(RPC_STATUS status, const std::u16string& text, LONG lengt
     }
     const std::size_t usable = std::min<std::size_t>(
         {static_cast<std::size_t>(std::clamp<LONG>(length, 0, kIpConfigCapacity)), text.size()});
-    const std::u16string_view configuration(text.data(), usable);
-    ParseAdapters(u"Ethernet adapter", configuration, report.parsed);
-    ParseAdapters(u"Token Ring adapter", configuration, report.parsed);
+    std::u16string_view configuration(text.data(), usable);
+    if (IsCut(configuration, length)) {
+        configuration = configuration.substr(0, LastAdapterStart(configuration));
+        report.parsed.textCut = true;
+    }
+    for (const std::u16string_view header : kAdapterHeaders) {
+        ParseAdapters(header, configuration, report.parsed);
+    }
     const std::vector<AdapterRecord>& adapters = report.parsed.adapters;
     if (adapters.empty()) {
         report.lines = Failure(ids::kTcpIpNotBound);
@@ -136,6 +162,9 @@ TcpIpReport TcpIpLines(RPC_STATUS status, const std::u16string& text, LONG lengt
     if (report.parsed.adaptersLeftOut) {
         AddPair(lines, ids::kWarn, S(ids::kAdaptersLeftOut));
     }
+    if (report.parsed.textCut) {
+        AddPair(lines, ids::kWarn, S(ids::kAdaptersCut));
+    }
     bool failed = false;
     for (const AdapterRecord& adapter : adapters) {
         AdapterLines(lines, adapter, nodeNumber != 1, failed);
@@ -148,7 +177,7 @@ TcpIpReport TcpIpLines(RPC_STATUS status, const std::u16string& text, LONG lengt
     }
     if (failed) {
         lines[0] = S(ids::kFail);
-    } else if (subnetFinding || report.parsed.adaptersLeftOut) {
+    } else if (subnetFinding || report.parsed.adaptersLeftOut || report.parsed.textCut) {
         lines[0] = S(ids::kWarn);
     } else {
         lines[0] = S(ids::kPass);

@@ -456,6 +456,8 @@ MachineProfile LoadMachineProfile(const std::filesystem::path& file, const std::
 
     if (std::optional<TableReader> tcpip = root.OptionalTable("tcpip")) {
         profile.tcpip.running = tcpip->OptionalBool("running").value_or(true);
+        profile.tcpip.hasIpconfig = tcpip->OptionalBool("ipconfig").value_or(true);
+        profile.tcpip.hasPing = tcpip->OptionalBool("ping").value_or(true);
         tcpip->Finish();
     }
     if (std::optional<TableReader> cluster = root.OptionalTable("cluster")) {

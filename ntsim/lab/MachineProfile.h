@@ -97,7 +97,9 @@ struct AdapterDef {
 
 // The TCP/IP protocol and the cluster software, as "ipconfig" and the cluster library see them.
 struct TcpipDef {
-    bool running = true; // false: "ipconfig" finds TCP/IP not running
+    bool running = true;     // false: "ipconfig" finds TCP/IP not running
+    bool hasIpconfig = true; // false: the system folder holds no ipconfig.exe
+    bool hasPing = true;     // false: the system folder holds no ping.exe
 };
 
 struct MachineProfile {

@@ -1,5 +1,8 @@
 #include "platform/lab/TableReader.h"
 
+#include "platform/lab/internal/TomlMerge.h"
+
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <fstream>
@@ -32,9 +35,14 @@ std::size_t LineOfNode(const toml::node& node, std::size_t fallback) {
     return line > 0 ? line : fallback;
 }
 
-} // namespace
+// The file a value was read from (a file based on another holds values of both).
+std::string FileOfNode(const toml::node& node, const std::string& fallback) {
+    const toml::source_path_ptr& path = node.source().path;
+    return path && !path->empty() ? *path : fallback;
+}
 
-toml::table ParseTomlFile(const std::filesystem::path& file) {
+// One file, without regard to `based_on`.
+toml::table ParseOneFile(const std::filesystem::path& file) {
     std::ifstream stream(file, std::ios::binary);
     if (!stream) {
         throw LabFileError(file.string(), 0, "", "cannot be read (missing or not accessible)");
@@ -47,6 +55,40 @@ toml::table ParseTomlFile(const std::filesystem::path& file) {
         throw LabFileError(file.string(), error.source().begin.line, "",
                            "not valid TOML: " + std::string(error.description()));
     }
+}
+
+// `file` laid over the file its `based_on` names (relative to its own folder), which may start
+// from another in turn; `chain` holds the files already on the way, so that a loop is refused.
+toml::table ParseBasedOn(const std::filesystem::path& file, std::vector<std::filesystem::path>& chain) {
+    constexpr std::size_t kMaxChain = 8;
+    toml::table document = ParseOneFile(file);
+    const toml::node* basedOn = document.get(kBasedOnKey);
+    if (basedOn == nullptr) {
+        return document;
+    }
+    const std::size_t line = LineOfNode(*basedOn, 1);
+    if (!basedOn->is_string() || basedOn->as_string()->get().empty()) {
+        throw LabFileError(file.string(), line, std::string(kBasedOnKey),
+                           "expected the path of the file this one starts from, found " + Describe(*basedOn));
+    }
+    const std::filesystem::path base = (file.parent_path() / basedOn->as_string()->get()).lexically_normal();
+    chain.push_back(file.lexically_normal());
+    if (std::find(chain.begin(), chain.end(), base) != chain.end() || chain.size() > kMaxChain) {
+        throw LabFileError(file.string(), line, std::string(kBasedOnKey),
+                           "\"" + base.string() + "\" leads back to a file on the way (or past " +
+                               std::to_string(kMaxChain) + " files)");
+    }
+    toml::table merged = ParseBasedOn(base, chain);
+    document.erase(kBasedOnKey);
+    MergeOnto(merged, document);
+    return merged;
+}
+
+} // namespace
+
+toml::table ParseTomlFile(const std::filesystem::path& file) {
+    std::vector<std::filesystem::path> chain;
+    return ParseBasedOn(file, chain);
 }
 
 TableReader::TableReader(const toml::table& table, std::string file, std::string context, std::size_t line)
@@ -68,7 +110,9 @@ std::size_t TableReader::LineOf(std::string_view key) const {
 }
 
 void TableReader::FailAt(std::string_view key, const std::string& problem) const {
-    throw LabFileError(m_file, LineOf(key), FieldName(key), problem);
+    const toml::node* node = m_table->get(key);
+    throw LabFileError(node == nullptr ? m_file : FileOfNode(*node, m_file), LineOf(key), FieldName(key),
+                       problem);
 }
 
 void TableReader::Fail(const std::string& problem) const {
@@ -144,7 +188,7 @@ std::vector<std::string> TableReader::OptionalStringArray(std::string_view key) 
     for (std::size_t i = 0; i < array->size(); ++i) {
         const toml::node& element = *array->get(i);
         if (!element.is_string()) {
-            throw LabFileError(m_file, LineOfNode(element, LineOf(key)),
+            throw LabFileError(FileOfNode(element, m_file), LineOfNode(element, LineOf(key)),
                                FieldName(key) + "[" + std::to_string(i + 1) + "]",
                                "expected a string, found " + Describe(element));
         }
@@ -200,10 +244,11 @@ std::vector<TableReader> TableReader::OptionalTableArray(std::string_view key) {
         const toml::node& element = *array->get(i);
         std::string context = FieldName(key) + "[" + std::to_string(i + 1) + "]";
         if (!element.is_table()) {
-            throw LabFileError(m_file, LineOfNode(element, LineOf(key)), context,
+            throw LabFileError(FileOfNode(element, m_file), LineOfNode(element, LineOf(key)), context,
                                "expected a table, found " + Describe(element));
         }
-        readers.emplace_back(*element.as_table(), m_file, context, LineOfNode(element, LineOf(key)));
+        readers.emplace_back(*element.as_table(), FileOfNode(element, m_file), context,
+                             LineOfNode(element, LineOf(key)));
     }
     return readers;
 }
@@ -216,7 +261,8 @@ std::optional<TableReader> TableReader::OptionalTable(std::string_view key) {
     if (!node->is_table()) {
         FailAt(key, "expected a table ([" + std::string(key) + "]), found " + Describe(*node));
     }
-    return TableReader(*node->as_table(), m_file, FieldName(key), LineOfNode(*node, m_line));
+    return TableReader(*node->as_table(), FileOfNode(*node, m_file), FieldName(key),
+                       LineOfNode(*node, m_line));
 }
 
 const toml::node* TableReader::OptionalNode(std::string_view key) {
@@ -234,7 +280,7 @@ void TableReader::Finish() const {
             for (const std::string& name : m_used) {
                 known += (known.empty() ? "" : ", ") + name;
             }
-            throw LabFileError(m_file, LineOfNode(node, m_line), FieldName(key.str()),
+            throw LabFileError(FileOfNode(node, m_file), LineOfNode(node, m_line), FieldName(key.str()),
                                "unknown field" +
                                    (known.empty() ? std::string() : "; expected one of: " + known));
         }

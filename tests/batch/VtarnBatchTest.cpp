@@ -3,6 +3,7 @@
 #include "console/store/DocumentFile.h"
 #include "platform/clock/Clock.h"
 #include "platform/lab/LabEnvironment.h"
+#include "tests/batch/BatchRun.h"
 #include "tests/lab/support/NodeProcesses.h"
 #include "tests/lab/support/TempLab.h"
 
@@ -10,7 +11,6 @@
 
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -19,30 +19,15 @@ namespace fs = std::filesystem;
 using console::store::CMDIEXAMPLEDoc;
 using console::store::ReportCategory;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using batchtest::Outcome;
+using batchtest::ReadText;
 
 class VtarnBatch : public testing::Test {
 protected:
     // Runs vtarn with `arguments` (shell words) and the environment of `environment` (shell
     // assignments), its standard output and standard error kept apart.
     Outcome Vtarn(const std::string& arguments, const std::string& environment = "") const {
-        const fs::path out = m_lab.Folder() / "stdout.txt";
-        const fs::path err = m_lab.Folder() / "stderr.txt";
-        const auto [ignored, status] =
-            labtest::RunCommand("{ " + environment + " " + labtest::Program("vtarn").string() + " " +
-                                arguments + " >" + out.string() + " 2>" + err.string() + "; }");
-        return {status, ReadText(out), ReadText(err)};
+        return batchtest::RunVtarn(m_lab.Folder(), arguments, environment);
     }
 
     // Whether python's JSON tool accepts the file.
@@ -175,7 +160,7 @@ TEST_F(VtarnBatch, TheReportPrintsAsPlainText) {
 class VtarnBatchOnLab : public VtarnBatch {
 protected:
     VtarnBatchOnLab() : m_nodes(m_lab) {
-        m_lab.CopyFrom(fs::path(TARN_SOURCE_DIR) / "labs" / "default");
+        m_lab.WriteBasedOn(fs::path(TARN_SOURCE_DIR) / "labs" / "default");
         platform::SetTimeScale(1); // this process only waits for the nodes to answer: not scaled
         m_nodes.Start("NODE1");
         m_nodes.Start("NODE2");
@@ -224,8 +209,9 @@ TEST_F(VtarnBatchOnLab, ATwoNodeRunWritesItsJsonToStandardOutputAndItsOtherLines
     };
     for (int node = 1; node <= 2; ++node) {
         SCOPED_TRACE("node " + std::to_string(node));
-        for (const ReportCategory category : {ReportCategory::Header, ReportCategory::Domain,
-                                              ReportCategory::TcpIp, ReportCategory::SystemSoftware}) {
+        for (const ReportCategory category :
+             {ReportCategory::Header, ReportCategory::AdapterSlot, ReportCategory::Domain,
+              ReportCategory::TcpIp, ReportCategory::SystemSoftware}) {
             ASSERT_FALSE(saved.Lines(node, category).empty()) << static_cast<int>(category);
             EXPECT_EQ(saved.Lines(node, category).front(), u"PASS") << static_cast<int>(category);
         }

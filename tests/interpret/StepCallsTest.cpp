@@ -4,6 +4,7 @@
 // answers.
 #include "console/interpret/DomainCheck.h"
 #include "console/interpret/HeaderStep.h"
+#include "console/interpret/NetworkStep.h"
 #include "console/interpret/SystemSoftwareStep.h"
 #include "platform/clock/Clock.h"
 #include "platform/rpc/Rpc.h"
@@ -157,6 +158,26 @@ TEST_F(StepCalls, TheClusterIsAskedAboutOnlyOnAnEnterpriseEdition) {
               (ReportLines{u"PASS", u"Windows NT 4.0 Enterprise Edition", u"MSCS is installed.",
                            u"Cluster API appears to be functioning.", u"Cluster Name :TARNCLUS",
                            u"Cluster Version 1.0", u"Cluster State: The Cluster Node is Paused.", u" "}));
+}
+
+// A failing procedure 7 gives its fixed lines and nothing after them: no room sized for an
+// adapter table (which would reach the document as empty lines, having no end marker to cut at).
+TEST_F(StepCalls, AFailingIpConfigGivesOnlyItsFixedLines) {
+    const struct {
+        RPC_STATUS answer;
+        std::size_t lines;
+    } cases[] = {{1, 4}, {1722, 4}, {2, 3}, {3, 3}};
+    for (const auto& c : cases) {
+        EXPECT_CALL(*s_agent, GetIpConfig(_, _, _, 10000, _)).WillOnce(Return(c.answer));
+        const console::interpret::ParsedAdapters parsed =
+            console::interpret::TcpIpStep(m_binding, u"NODE2", 1, m_staging);
+        EXPECT_TRUE(parsed.adapters.empty());
+        const ReportLines& lines = *m_staging.Lines(1, StagingArray::TcpIp);
+        EXPECT_EQ(lines.size(), c.lines) << c.answer;
+        EXPECT_EQ(lines.front(), u"FAIL") << c.answer;
+        EXPECT_TRUE(m_staging.Lines(1, StagingArray::SubnetMask)->empty());
+        testing::Mock::VerifyAndClearExpectations(s_agent);
+    }
 }
 
 } // namespace

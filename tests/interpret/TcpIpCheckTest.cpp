@@ -12,6 +12,7 @@
 
 namespace {
 
+using console::interpret::kIpConfigCapacity;
 using console::interpret::TcpIpLines;
 using console::interpret::TcpIpReport;
 using interpret_test::AdapterText;
@@ -131,6 +132,29 @@ TEST(TcpIpCheck, TokenRingAdaptersFollowTheEthernetOnes) {
     EXPECT_EQ(platform::ToUtf8(report.parsed.adapters[1].description), "Ring");
 }
 
+// An adapter's block ends at the next adapter of either kind: it never takes the addresses of a
+// Token Ring adapter after an Ethernet one (or the other way round) as its own, which would
+// list them twice and find each in the subnet of itself.
+TEST(TcpIpCheck, AnAdapterKeepsToItsOwnLines) {
+    AdapterText ethernet;
+    ethernet.addresses = {{"10.0.0.1", "255.0.0.0"}};
+    AdapterText ring;
+    ring.header = "Token Ring adapter";
+    ring.addresses = {{"192.168.7.1", "255.255.255.0"}};
+    ring.gateway = "192.168.7.254";
+    AdapterText second = ethernet;
+    second.addresses = {{"172.16.0.1", "255.255.0.0"}};
+    const TcpIpReport report = Check({ethernet, ring, second});
+    ASSERT_EQ(report.parsed.adapters.size(), 3U);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(report.parsed.adapters[i].addresses.size(), 1U) << i;
+    }
+    EXPECT_EQ(platform::ToUtf8(report.parsed.adapters[2].addresses[0]), "192.168.7.1");
+    EXPECT_FALSE(report.parsed.adapters[0].hasGateway);
+    EXPECT_TRUE(report.parsed.adapters[2].hasGateway);
+    EXPECT_EQ(Utf8(report.subnetLines), (Lines{"APASS", "Verify subnet masks."}));
+}
+
 // The table holds 12 adapters of 256 addresses, a description of 63 characters and an address of
 // 15: what does not fit is cut or left out, and the category says so instead of passing.
 TEST(TcpIpCheck, WhatTheTableCannotHoldIsCutAndReported) {
@@ -175,7 +199,40 @@ TEST(TcpIpCheck, OnlyTheReturnedLengthIsRead) {
     const std::size_t cut = text.find(u"Ethernet adapter VNIC2");
     EXPECT_EQ(TcpIpLines(0, text, static_cast<LONG>(cut), 2).parsed.adapters.size(), 1U);
     EXPECT_EQ(TcpIpLines(0, text, -5, 2).parsed.adapters.size(), 0U);
-    EXPECT_EQ(TcpIpLines(0, text, 1 << 30, 2).parsed.adapters.size(), 2U);
+    EXPECT_EQ(TcpIpLines(0, text, static_cast<LONG>(text.size()), 2).parsed.adapters.size(), 2U);
+}
+
+// The agent returns a fixed part of a longer "ipconfig /all" output, with the full length: the
+// adapter the text ends in is left out rather than reported half read, and the category says so.
+TEST(TcpIpCheck, AnAdapterCutByTheEndOfTheTextIsLeftOutWithAWarning) {
+    AdapterText first;
+    AdapterText second;
+    second.description = "Cut";
+    second.gateway = "10.0.0.254"; // beyond the cut: the adapter would pass as a private link
+    const std::u16string whole = IpConfigText({first, second});
+    std::u16string reply = whole.substr(0, whole.rfind(u"Default Gateway"));
+    reply.resize(kIpConfigCapacity, u'\0');
+    for (const LONG length : {static_cast<LONG>(whole.size()), LONG{1} << 30}) {
+        const TcpIpReport report = TcpIpLines(0, reply, length, 2);
+        ASSERT_EQ(report.parsed.adapters.size(), 1U) << length;
+        EXPECT_TRUE(report.parsed.textCut);
+        EXPECT_EQ(
+            Utf8(report.lines),
+            Join({{"WARN", "TCP/IP configuration.", "WARN",
+                   "The agent returned only part of the TCP/IP configuration; the adapters after the last "
+                   "one listed were left out.",
+                   "APASS", "Veltra Fast Ethernet Adapter", "MPASS", "IP Address 10.0.0.1", "MPASS",
+                   "Subnet Mask 255.0.0.0"},
+                  kStaticAndEligible,
+                  {"END"}}));
+    }
+    // A text that holds all the tool printed is whole, NULs after it or not, also when its last
+    // carriage return became a NUL.
+    std::u16string padded = whole.substr(0, whole.size() - 1); // the output ends in "\r"
+    padded.back() = u'\0';
+    const LONG printed = static_cast<LONG>(padded.size());
+    padded.resize(kIpConfigCapacity, u'\0');
+    EXPECT_FALSE(TcpIpLines(0, padded, printed, 2).parsed.textCut);
 }
 
 } // namespace

@@ -173,6 +173,10 @@ const BadFileCase kBadFiles[] = {
      "cluster.node[2].name", "given twice"},
     {"tcpip field", "NODE1/machine.toml", "[tcpip]\nrunning = \"no\"\n", 2, "tcpip.running",
      "expected true or false"},
+    {"tcpip tool", "NODE1/machine.toml", "[tcpip]\nping = 0\n", 2, "tcpip.ping", "expected true or false"},
+    {"based on no path", "NODE1/machine.toml", "\nbased_on = 3\n", 2, "based_on", "expected the path"},
+    {"based on itself", "NODE1/machine.toml", "based_on = \"../NODE1/machine.toml\"\n", 1, "based_on",
+     "leads back"},
 };
 
 void PrintTo(const BadFileCase& c, std::ostream* out) {
@@ -220,6 +224,73 @@ TEST(LabFiles, MissingMachineFileIsNamed) {
     } catch (const LabFileError& error) {
         EXPECT_EQ(std::filesystem::path(error.File()), lab.Folder() / "NODE1/machine.toml");
         EXPECT_NE(error.Problem().find("cannot be read"), std::string::npos);
+    }
+}
+
+// A file based on another takes the other's values and lays its own over them: tables combined
+// key by key, arrays of tables replaced whole. A fault in the base is named in the base.
+TEST(LabFiles, AFileBasedOnAnotherChangesWhatItStates) {
+    labtest::TempLab lab;
+    lab.Write("base/network.toml", kGoodNetwork);
+    lab.Write("base/NODE1/machine.toml", R"([os]
+service_pack = "Service Pack 3"
+product_suite = ["Enterprise"]
+
+[[adapter]]
+name = "El90x1"
+[[adapter.address]]
+ip = "10.0.0.1"
+mask = "255.0.0.0"
+
+[[adapter]]
+name = "El90x2"
+)");
+    lab.Write("network.toml", "based_on = \"base/network.toml\"\n");
+    lab.Write("NODE1/machine.toml", R"(based_on = "../base/NODE1/machine.toml"
+[os]
+service_pack = "Service Pack 5"
+[tcpip]
+ping = false
+[[adapter]]
+name = "Dc21x1"
+)");
+    const ntsim::lab::LabDefinition definition = ntsim::lab::LoadLab(lab.Folder());
+    ASSERT_EQ(definition.network.computers.size(), 1u);
+    const ntsim::lab::MachineProfile& node1 = definition.profiles.at(0);
+    EXPECT_EQ(node1.os.servicePack, "Service Pack 5");
+    EXPECT_EQ(node1.os.productSuite, std::vector<std::string>{"Enterprise"});
+    ASSERT_EQ(node1.adapters.size(), 1u);
+    EXPECT_EQ(node1.adapters[0].name, "Dc21x1");
+    EXPECT_TRUE(node1.tcpip.hasIpconfig);
+    EXPECT_FALSE(node1.tcpip.hasPing);
+
+    lab.Write("base/NODE1/machine.toml", "[os]\nbuild = \"1381\"\n");
+    try {
+        ntsim::lab::LoadLab(lab.Folder());
+        FAIL() << "loaded a lab based on a bad file";
+    } catch (const LabFileError& error) {
+        EXPECT_EQ(std::filesystem::path(error.File()).lexically_normal(),
+                  lab.Folder() / "base/NODE1/machine.toml")
+            << error.what();
+        EXPECT_EQ(error.Line(), 2u);
+    }
+    std::filesystem::remove(lab.Folder() / "base/NODE1/machine.toml");
+    try {
+        ntsim::lab::LoadLab(lab.Folder());
+        FAIL() << "loaded a lab based on a missing file";
+    } catch (const LabFileError& error) {
+        EXPECT_NE(error.File().find("base/NODE1/machine.toml"), std::string::npos) << error.what();
+        EXPECT_NE(error.Problem().find("cannot be read"), std::string::npos);
+    }
+}
+
+// Every scenario lab loads (a typo in one would otherwise surface only when it is started).
+TEST(LabFiles, ScenarioLabsLoad) {
+    const std::filesystem::path scenarios = std::filesystem::path(TARN_SOURCE_DIR) / "labs/scenarios";
+    for (const auto& entry : std::filesystem::directory_iterator(scenarios)) {
+        if (entry.is_directory()) {
+            EXPECT_NO_THROW(ntsim::lab::LoadLab(entry.path())) << entry.path();
+        }
     }
 }
 

@@ -51,7 +51,14 @@ void PrepareDrives(const lab::LabLayout& layout, const lab::MachineProfile& prof
         throw platform::lab::LabFileError(profile.file, 0, "os.system_root", "cannot be made into a folder");
     }
     MakeFolder(systemFolder);
-    InstallSystemTools(ProgramFolder(), systemFolder);
+    std::vector<std::string> tools;
+    if (profile.tcpip.hasIpconfig) {
+        tools.push_back("ipconfig.exe");
+    }
+    if (profile.tcpip.hasPing) {
+        tools.push_back("ping.exe");
+    }
+    InstallSystemTools(ProgramFolder(), systemFolder, tools);
 }
 
 std::vector<Share> AdministrativeShares(const lab::MachineProfile& profile) {

@@ -1,6 +1,8 @@
 #include "tests/lab/support/TempLab.h"
 
+#include "ntsim/lab/TomlText.h"
 #include "platform/files/UniqueFd.h"
+#include "platform/lab/LabNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,38 @@ computer = "ADMINWS"
 account = "Administrator"
 )";
     Write("network.toml", network);
+}
+
+void TempLab::WriteBasedOn(const std::filesystem::path& source) const {
+    namespace fs = std::filesystem;
+    const fs::path origin = fs::absolute(source).lexically_normal();
+    for (auto entry = fs::recursive_directory_iterator(origin); entry != fs::recursive_directory_iterator();
+         ++entry) {
+        const fs::path relative = entry->path().lexically_relative(origin);
+        if (relative == "state") {
+            entry.disable_recursion_pending(); // what the source's own computers changed
+            continue;
+        }
+        if (!entry->is_regular_file()) {
+            continue;
+        }
+        if (relative.extension() == ".toml" && relative != "network.toml") {
+            Write(relative.string(), "based_on = " + ntsim::lab::TomlQuote(entry->path().string()) + "\n");
+        } else if (relative != "network.toml") {
+            fs::create_directories((m_folder / relative).parent_path());
+            fs::copy_file(entry->path(), m_folder / relative, fs::copy_options::overwrite_existing);
+        }
+    }
+    const platform::lab::LabNetwork network = platform::lab::LoadLabNetwork(origin / "network.toml");
+    const std::vector<std::uint16_t> ports = FreePorts(network.computers.size());
+    std::string text = "based_on = " + ntsim::lab::TomlQuote((origin / "network.toml").string()) + "\n";
+    for (std::size_t i = 0; i < network.computers.size(); ++i) {
+        const platform::lab::ComputerDef& computer = network.computers[i];
+        text += "\n[[computer]]\nname = " + ntsim::lab::TomlQuote(computer.name) +
+                "\ndomain = " + ntsim::lab::TomlQuote(computer.domain) +
+                "\nport = " + std::to_string(ports[i]) + "\n";
+    }
+    Write("network.toml", text);
 }
 
 std::vector<std::uint16_t> FreePorts(std::size_t count) {

@@ -27,6 +27,11 @@ public:
     // free ports so that it runs beside the original.
     void CopyFrom(const std::filesystem::path& source) const;
 
+    // A lab that is the lab in `source` (labs/default, a scenario) with its computers on free
+    // ports: every TOML file of it is here as a file `based_on` the original, other files are
+    // copied, and network.toml lists the computers anew with their ports.
+    void WriteBasedOn(const std::filesystem::path& source) const;
+
 private:
     void ReportLogs() const;
 

@@ -1,0 +1,16 @@
+#include "platform/lab/internal/TomlMerge.h"
+
+namespace platform::lab {
+
+void MergeOnto(toml::table& base, const toml::table& overlay) {
+    for (const auto& [key, value] : overlay) {
+        toml::node* existing = base.get(key.str());
+        if (existing != nullptr && existing->is_table() && value.is_table()) {
+            MergeOnto(*existing->as_table(), *value.as_table());
+        } else {
+            value.visit([&](const auto& copy) { base.insert_or_assign(key, copy); });
+        }
+    }
+}
+
+} // namespace platform::lab
