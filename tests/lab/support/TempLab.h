@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ public:
     // A two-computer lab (NODE1, NODE2 and the workstation ADMINWS) on the given ports:
     // Administrator administers all three, Operator nothing.
     void WriteStandard(const std::vector<std::uint16_t>& ports) const;
+
+    // A lab of the computers `profiles` names (each with its machine.toml), members of TARNDOM,
+    // and the workstation ADMINWS, on `ports` (one a computer, then the workstation's):
+    // Administrator administers them all.
+    void WriteComputers(const std::map<std::string, std::string>& profiles,
+                        const std::vector<std::uint16_t>& ports) const;
 
 private:
     void ReportLogs() const;
