@@ -125,7 +125,7 @@ int StartCommand(LabInvocation& invocation) {
     if (!invocation.TakeOnlyLabArgument("start [LAB]")) {
         return kBadInput;
     }
-    lab::LabDefinition definition{lab::LabLayout(invocation.LabFolder()), {}, {}};
+    lab::LabDefinition definition{lab::LabLayout(invocation.LabFolder()), {}, {}, {}};
     try {
         definition = lab::LoadLab(invocation.LabFolder());
     } catch (const platform::lab::LabFileError& error) {

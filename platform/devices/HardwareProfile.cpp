@@ -1,13 +1,9 @@
 #include "platform/devices/HardwareProfile.h"
 
 #include "platform/devices/EisaId.h"
-#include "platform/lab/LabDirectory.h"
-#include "platform/lab/LabEnvironment.h"
-#include "platform/text/Utf16.h"
-#include "platform/win32/WinError.h"
+#include "platform/lab/OwnMachineProfile.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace platform::devices {
 
@@ -267,30 +263,7 @@ HardwareProfile ReadHardwareProfile(TableReader& root) {
 }
 
 std::shared_ptr<const HardwareProfile> OwnHardware() {
-    std::optional<std::filesystem::path> labFolder = platform::lab::LabFolder();
-    platform::lab::ComputerAddress computer;
-    if (!labFolder || platform::lab::FindComputer(u"", computer) != ERROR_SUCCESS) {
-        return nullptr;
-    }
-    std::filesystem::path file = *labFolder / platform::ToUtf8(computer.name) / "machine.toml";
-
-    static std::mutex mutex;
-    static std::filesystem::path cachedFile;
-    static std::shared_ptr<const HardwareProfile> cached;
-    std::lock_guard lock(mutex);
-    if (file != cachedFile) {
-        cachedFile = file;
-        cached.reset();
-        try {
-            toml::table document = platform::lab::ParseTomlFile(file);
-            TableReader root(document, file.string(), "");
-            cached = std::make_shared<const HardwareProfile>(ReadHardwareProfile(root));
-        } catch (const LabFileError&) {
-            // The lab refused the profile before the computer started; without it the computer
-            // has no devices.
-        }
-    }
-    return cached;
+    return platform::lab::OwnProfilePart<HardwareProfile, &ReadHardwareProfile>();
 }
 
 } // namespace platform::devices
