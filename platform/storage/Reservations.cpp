@@ -20,6 +20,9 @@ constexpr std::size_t kMaxHolderName = 256;
 class LockedHolderFile {
 public:
     LockedHolderFile(const std::filesystem::path& folder, const std::string& disk) {
+        if (folder.empty()) {
+            return; // no lab: no state to keep
+        }
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         std::filesystem::path file = folder / disk;
