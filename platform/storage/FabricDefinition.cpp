@@ -110,7 +110,8 @@ std::filesystem::path FabricFile(const std::filesystem::path& labFolder) {
 }
 
 std::filesystem::path FabricStateFolder(const std::filesystem::path& labFolder) {
-    return labFolder / platform::lab::kStateFolder / platform::lab::kFabricFolder;
+    // Not a name a computer's state folder beside it can have.
+    return labFolder / platform::lab::kStateFolder / "fabric.reservations";
 }
 
 FabricDef LoadFabric(const std::filesystem::path& labFolder) {

@@ -42,7 +42,8 @@ struct FabricDef {
     const FabricDiskDef* FindDisk(std::string_view name) const;
 };
 
-// <lab>/fabric/disks.toml, and the folder of the disks' reservations, <lab>/state/fabric.
+// <lab>/fabric/disks.toml, and the folder of the disks' reservations,
+// <lab>/state/fabric.reservations.
 std::filesystem::path FabricFile(const std::filesystem::path& labFolder);
 std::filesystem::path FabricStateFolder(const std::filesystem::path& labFolder);
 

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
+#include <optional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -18,9 +20,12 @@ constexpr std::size_t kMaxHolderName = 256;
 class LockedHolderFile {
 public:
     LockedHolderFile(const std::filesystem::path& folder, const std::string& disk) {
+        if (folder.empty()) {
+            return; // no lab: no state to keep
+        }
         std::error_code error;
         std::filesystem::create_directories(folder, error);
-        std::filesystem::path file = folder / (disk + ".reservation");
+        std::filesystem::path file = folder / disk;
         m_fd.Reset(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
         if (!m_fd.Valid()) {
             return;
@@ -58,6 +63,28 @@ private:
     platform::UniqueFd m_fd;
 };
 
+// What a request makes of a disk's holder: its status, and the holder to write (nullopt: the
+// holder stays).
+struct HolderChange {
+    DWORD status = ERROR_SUCCESS;
+    std::optional<std::string> holder;
+};
+
+// Reads the disk's holder and writes what `decide` makes of it, all under the file's lock.
+DWORD ChangeHolder(const std::filesystem::path& folder, const FabricDiskDef& disk,
+                   const std::function<HolderChange(const std::string&)>& decide) {
+    LockedHolderFile file(folder, disk.name);
+    std::string holder;
+    if (!file.Valid() || !file.Read(holder)) {
+        return ERROR_IO_DEVICE;
+    }
+    HolderChange change = decide(holder);
+    if (change.holder && !file.Write(*change.holder)) {
+        return ERROR_IO_DEVICE;
+    }
+    return change.status;
+}
+
 } // namespace
 
 DWORD ReservationTable::Reserve(const FabricDiskDef& disk, std::string_view initiator) const {
@@ -67,15 +94,12 @@ DWORD ReservationTable::Reserve(const FabricDiskDef& disk, std::string_view init
     if (disk.ignoresReservations) {
         return ERROR_SUCCESS;
     }
-    LockedHolderFile file(m_folder, disk.name);
-    std::string holder;
-    if (!file.Valid() || !file.Read(holder)) {
-        return ERROR_IO_DEVICE;
-    }
-    if (!holder.empty()) {
-        return holder == initiator ? ERROR_SUCCESS : ERROR_BUSY;
-    }
-    return file.Write(initiator) ? ERROR_SUCCESS : ERROR_IO_DEVICE;
+    return ChangeHolder(m_folder, disk, [&](const std::string& holder) -> HolderChange {
+        if (holder.empty()) {
+            return {ERROR_SUCCESS, std::string(initiator)};
+        }
+        return {holder == initiator ? ERROR_SUCCESS : ERROR_BUSY, std::nullopt};
+    });
 }
 
 DWORD ReservationTable::Release(const FabricDiskDef& disk, std::string_view initiator) const {
@@ -85,15 +109,10 @@ DWORD ReservationTable::Release(const FabricDiskDef& disk, std::string_view init
     if (disk.ignoresReservations) {
         return ERROR_SUCCESS;
     }
-    LockedHolderFile file(m_folder, disk.name);
-    std::string holder;
-    if (!file.Valid() || !file.Read(holder)) {
-        return ERROR_IO_DEVICE;
-    }
-    if (holder != initiator) {
-        return ERROR_SUCCESS; // not the holder: a release changes nothing
-    }
-    return file.Write("") ? ERROR_SUCCESS : ERROR_IO_DEVICE;
+    // A release by another initiator than the holder changes nothing and succeeds.
+    return ChangeHolder(m_folder, disk, [&](const std::string& holder) -> HolderChange {
+        return {ERROR_SUCCESS, holder == initiator ? std::optional<std::string>("") : std::nullopt};
+    });
 }
 
 DWORD ReservationTable::Reset(const FabricDiskDef& disk) const {
@@ -103,8 +122,9 @@ DWORD ReservationTable::Reset(const FabricDiskDef& disk) const {
     if (disk.resetFails) {
         return ERROR_IO_DEVICE;
     }
-    LockedHolderFile file(m_folder, disk.name);
-    return file.Valid() && file.Write("") ? ERROR_SUCCESS : ERROR_IO_DEVICE;
+    return ChangeHolder(m_folder, disk, [](const std::string&) -> HolderChange {
+        return {ERROR_SUCCESS, ""};
+    });
 }
 
 DWORD ReservationTable::Holder(const FabricDiskDef& disk, std::string& holder) const {
@@ -112,8 +132,10 @@ DWORD ReservationTable::Holder(const FabricDiskDef& disk, std::string& holder) c
     if (disk.vanished) {
         return ERROR_NOT_READY;
     }
-    LockedHolderFile file(m_folder, disk.name);
-    return file.Valid() && file.Read(holder) ? ERROR_SUCCESS : ERROR_IO_DEVICE;
+    return ChangeHolder(m_folder, disk, [&](const std::string& current) -> HolderChange {
+        holder = current;
+        return {};
+    });
 }
 
 } // namespace platform::storage

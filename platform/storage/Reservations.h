@@ -3,7 +3,7 @@
 // it runs on. The initiator is the computer: a disk reserved by one computer refuses every other
 // computer's reserve until its holder releases it or a bus or device reset clears it; the holder
 // may reserve again; a release by a computer that does not hold the disk changes nothing and
-// succeeds. Each disk's holder is a file <lab>/state/fabric/<disk>.reservation, read and changed
+// succeeds. Each disk's holder is a file <lab>/state/fabric.reservations/<disk>, read and changed
 // under an exclusive lock of that file, so a holder that dies keeps its reservation until a
 // reset, as a crashed initiator's does on a real bus.
 #include "platform/storage/FabricDefinition.h"

@@ -1,6 +1,7 @@
 #include "platform/storage/StorageProfile.h"
 
 #include "platform/lab/OwnMachineProfile.h"
+#include "platform/lab/PrintableText.h"
 #include "platform/text/AsciiCase.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 namespace platform::storage {
 
 using platform::lab::LabFileError;
+using platform::lab::OptionalPrintableText;
 using platform::lab::TableReader;
 
 namespace {
@@ -18,20 +20,6 @@ constexpr std::size_t kMaxRevisionText = 4096;
 constexpr std::int64_t kMaxBuses = 8;
 constexpr DWORD kMaxUnitsPerBus = 255; // SCSI_BUS_DATA counts them in a byte
 constexpr std::int64_t kMaxAlignmentMask = 4095;
-
-bool IsPrintableAscii(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
-}
-
-std::string PrintableText(TableReader& reader, std::string_view key, std::size_t maxLength,
-                          const std::string& fallback) {
-    std::string text = reader.OptionalString(key).value_or(fallback);
-    if (text.size() > maxLength || !IsPrintableAscii(text)) {
-        reader.FailAt(key, "expected at most " + std::to_string(maxLength) +
-                               " printable ASCII characters, found \"" + text + "\"");
-    }
-    return text;
-}
 
 DriveDef ReadDrive(TableReader& reader) {
     DriveDef drive;
@@ -52,8 +40,8 @@ DriveDef ReadDrive(TableReader& reader) {
                                                          {"ramdisk", DriveType::RamDisk}})
                      .value_or(DriveType::Fixed);
     drive.fileSystemGiven = reader.OptionalNode("file_system") != nullptr;
-    drive.fileSystem = PrintableText(reader, "file_system", 15, "NTFS");
-    drive.label = PrintableText(reader, "label", 32, "");
+    drive.fileSystem = OptionalPrintableText(reader, "file_system", 15, "NTFS");
+    drive.label = OptionalPrintableText(reader, "label", 32, "");
     drive.fabricDisk = reader.OptionalString("fabric_disk").value_or("");
     if (std::optional<std::int64_t> partition = reader.OptionalInteger("partition", 1, 4)) {
         if (drive.fabricDisk.empty()) {
@@ -109,12 +97,13 @@ ScsiDeviceDef ReadDevice(TableReader& reader, const StoragePortDef& port) {
                                                      {"processor", ScsiDeviceType::Processor}})
             .value_or(ScsiDeviceType::Disk);
     bool controller = device.type == ScsiDeviceType::ArrayController;
-    device.vendor = PrintableText(reader, "vendor", 8, "VELTRA");
-    device.product = PrintableText(reader, "product", 16, controller ? "ARRAY CONTROLLER" : "FA DISK");
-    device.revision = PrintableText(reader, "revision", 4, "0100");
+    device.vendor = OptionalPrintableText(reader, "vendor", 8, "VELTRA");
+    device.product =
+        OptionalPrintableText(reader, "product", 16, controller ? "ARRAY CONTROLLER" : "FA DISK");
+    device.revision = OptionalPrintableText(reader, "revision", 4, "0100");
     device.claimed = reader.OptionalBool("claimed").value_or(device.type == ScsiDeviceType::Disk);
     if (controller) {
-        device.boxProduct = PrintableText(reader, "box_product", 15, "");
+        device.boxProduct = OptionalPrintableText(reader, "box_product", 15, "");
         device.boxPresent = reader.OptionalBool("box_present").value_or(true);
         device.scsiStatus = static_cast<BYTE>(reader.OptionalInteger("scsi_status", 0, 255).value_or(0));
     }
@@ -175,7 +164,7 @@ StoragePortDef ReadPort(TableReader& reader, const std::vector<StoragePortDef>& 
         port.driverVersion = ReadDriverVersion(reader);
     }
     if (port.miniport == MiniportDriver::Lp6000) {
-        port.revision = PrintableText(reader, "revision", kMaxRevisionText, "1.30a1");
+        port.revision = OptionalPrintableText(reader, "revision", kMaxRevisionText, "1.30a1");
     }
     std::int64_t mask = reader.OptionalInteger("alignment_mask", 0, kMaxAlignmentMask).value_or(3);
     if ((mask & (mask + 1)) != 0) {

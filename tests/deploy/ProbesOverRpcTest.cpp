@@ -75,8 +75,8 @@ class ProbedAgent : public DeploymentLab {
 protected:
     ProbedAgent() : ProbedAgent(kHead + kAdapter + kCluster, kNode2Profile) {}
 
-    // With the given profiles, `segments` added to the lab's network.toml, and the storage fabric
-    // `fabric` (none when empty) whose disks the profiles' drives may name.
+    // With the given profiles, `segments` added to the lab's network.toml and the shared disks
+    // of `fabric` (fabric/disks.toml; none when empty).
     ProbedAgent(const std::string& node1Profile, const std::string& node2Profile,
                 const std::string& segments = "", const std::string& fabric = "") {
         m_nodes.Stop(deploytest::kNode);

@@ -139,4 +139,21 @@ TEST(Reservations, FaultsALabCanAskFor) {
                    });
 }
 
+TEST(Reservations, NtlabStatusNamesTheHoldersAndResetClearsThem) {
+    storagetest::StorageLab lab;
+    ASSERT_EQ(Initiate(lab, "NODE2", "reserve E"), "0\n");
+    const std::string ntlab = "'" + labtest::Program("ntlab").string() + "' ";
+    auto [status, statusCode] = labtest::RunCommand(ntlab + "status '" + lab.Folder() + "'");
+    EXPECT_EQ(statusCode, 0) << status;
+    for (const char* line :
+         {"  alpha (signature 0xA1FA0001): reserved by NODE2\n", "  beta (signature 0xBE7A0002): free\n",
+          "  ghost (signature 0x60570003): vanished\n",
+          "  deaf (signature 0xDEAF0004): free, ignores_reservations\n"}) {
+        EXPECT_NE(status.find(line), std::string::npos) << line << "\n" << status;
+    }
+    auto [reset, resetCode] = labtest::RunCommand(ntlab + "reset '" + lab.Folder() + "'");
+    EXPECT_EQ(resetCode, 0) << reset;
+    EXPECT_EQ(Initiate(lab, "NODE1", "reserve E"), "0\n") << "the reset lab holds no reservation";
+}
+
 } // namespace
