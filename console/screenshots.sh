@@ -2,7 +2,8 @@
 # Screenshots of the console's windows, taken on a virtual X server so that people can check by
 # eye that no text is cut off and the icons show: the splash, the progress window during a
 # two-node run, the report of that run (NODE2 lacks the Enterprise edition, so the report has a
-# failure), its print preview and the help window. Not run by the tests. Runs on a copy of
+# failure), its print preview and the help window; then the wizard's two pages
+# (console/wizard-screenshots.sh). Not run by the tests. Runs on a copy of
 # labs/default on ports 28100-28102. Needs the build (cmake --build --preset default) and
 # xvfb-run (Debian package xvfb).
 # Usage: console/screenshots.sh [OUTPUT_FOLDER]   (default: build/default/screenshots)
@@ -28,3 +29,4 @@ finish() {
 trap finish EXIT
 VTARN_LAB="$lab" VTARN_TIME_SCALE=0.3 xvfb-run -a -s "-screen 0 1024x768x24" \
     "$bin/vtarn_window_screenshots" "$out"
+console/wizard-screenshots.sh "$out"

@@ -44,6 +44,7 @@ using HLOCAL = void*;
 using HMODULE = void*;
 using HINSTANCE = void*;
 using PHANDLE = HANDLE*;
+using LPHANDLE = HANDLE*;
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;

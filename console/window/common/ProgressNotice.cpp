@@ -1,0 +1,54 @@
+#include "console/window/common/ProgressNotice.h"
+
+#include "console/text/ConsoleText.h"
+#include "console/window/common/DialogRect.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QStyle>
+
+namespace console::window {
+
+ProgressNotice::ProgressNotice(const QString& title, const QString& message, QWidget* parent)
+    : QDialog(parent), m_icon(new QLabel(this)), m_message(new QLabel(message, this)) {
+    setWindowTitle(title);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFixedSize(DialogRect(font(), {0, 0, 186, 95}).size());
+    const int iconSize = style()->pixelMetric(QStyle::PM_LargeIconSize);
+    m_icon->setPixmap(QApplication::windowIcon().pixmap(iconSize));
+    m_icon->setGeometry(QRect(DialogRect(font(), {10, 10, 0, 0}).topLeft(), QSize(iconSize, iconSize)));
+    m_message->setGeometry(DialogRect(font(), {18, 36, 154, 37}));
+    m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+ProgressNotice::~ProgressNotice() {
+    hide();
+    if (m_previouslyActive) {
+        m_previouslyActive->activateWindow();
+    }
+}
+
+void ProgressNotice::Show() {
+    m_previouslyActive = QApplication::activeWindow();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    show();
+    repaint();
+    // Let the window system map and draw the window before the caller blocks.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString ProgressNotice::Message() const {
+    return m_message->text();
+}
+
+ProgressNoticeScope::ProgressNoticeScope(UINT titleId, UINT messageId)
+    : m_notice(QString::fromStdU16String(ConsoleText(titleId)),
+               QString::fromStdU16String(ConsoleText(messageId))) {
+    m_notice.Show();
+}
+
+} // namespace console::window
