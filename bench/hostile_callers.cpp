@@ -16,13 +16,12 @@
 #include "agent/include/NodeAgent.h"
 #include "agent/include/NodeAgentClient.h"
 #include "bench/BenchCommandLine.h"
+#include "bench/BenchLab.h"
 #include "console/deploy/AgentDeployment.h"
 #include "ntsim/lab/LabLayout.h"
 #include "ntsim/node/control/NodeControlClient.h"
-#include "platform/clock/Clock.h"
 #include "platform/files/UniqueFd.h"
 #include "platform/lab/ControlWire.h"
-#include "platform/lab/LabEnvironment.h"
 #include "platform/lab/NodeConnection.h"
 #include "platform/logon/LogonWire.h"
 #include "platform/rpc/EndpointMapClient.h"
@@ -30,15 +29,11 @@
 #include "platform/rpc/PduCall.h"
 #include "platform/rpc/Rpc.h"
 #include "platform/text/Utf16.h"
-#include "tests/lab/support/NodeProcesses.h"
-#include "tests/lab/support/TempLab.h"
 
 #include <arpa/inet.h>
-#include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -56,7 +51,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-namespace env = platform::lab;
 
 constexpr const char* kHostilePeer = "127.0.0.2";
 constexpr int kUnfinishedConnections = 128;
@@ -391,15 +385,6 @@ bool FindAgent(std::uint16_t& port, pid_t& pid) {
     return false;
 }
 
-sigset_t CleanupSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaddset(&signals, signal);
-    }
-    return signals;
-}
-
 const char kUsage[] =
     "Hostile callers (idle connections, unfinished requests, a flood of logon challenges) against\n"
     "NODE1 of a temporary lab and against the agent deployed there, while an ordinary client\n"
@@ -421,31 +406,7 @@ int main(int argc, char** argv) {
                      kUsage);
         return bench::kBadCommandLine;
     }
-    const sigset_t signals = CleanupSignals();
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    // ntnode and VtarnSvc.exe are beside this program in the build tree.
-    const std::string binFolder = std::filesystem::canonical("/proc/self/exe").parent_path().string();
-    const labtest::ScopedVariable binVariable("TARN_BIN_DIR", binFolder);
-
-    labtest::TempLab lab;
-    lab.WriteStandard(labtest::FreePorts(3));
-    const labtest::ScopedVariable labVariable(env::kLabVariable, lab.Folder().string());
-    const labtest::ScopedVariable computerVariable(env::kComputerVariable, std::nullopt);
-    const labtest::ScopedVariable accountVariable(env::kAccountVariable, std::nullopt);
-    const labtest::ScopedVariable timeScale(env::kTimeScaleVariable, "1");
-    platform::SetTimeScale(1);
-    labtest::NodeProcesses nodes(lab);
-    std::thread([signals, &nodes, &lab] {
-        int received = 0;
-        sigwait(&signals, &received);
-        std::fprintf(stderr, "bench_hostile_callers: interrupted; stopping the lab and removing %s\n",
-                     lab.Folder().c_str());
-        nodes.StopAll();
-        std::error_code error;
-        std::filesystem::remove_all(lab.Folder(), error);
-        std::_Exit(128 + received);
-    }).detach();
-    nodes.Start("NODE1");
+    const bench::BenchLab lab("bench_hostile_callers"); // NODE1 runs
 
     platform::lab::LabNetwork network = platform::lab::LoadLabNetwork(lab.Folder() / "network.toml");
     const platform::lab::ComputerDef& node1 = *network.FindComputer("NODE1");
