@@ -8,17 +8,12 @@
 // Interrupted by a signal it stops its lab's ntnode (and with it the agent) and removes the
 // lab's folder.
 #include "bench/BenchCommandLine.h"
+#include "bench/BenchLab.h"
 #include "console/deploy/AgentDeployment.h"
 #include "console/deploy/DeploymentNames.h"
-#include "platform/clock/Clock.h"
 #include "platform/files/UniqueFd.h"
-#include "platform/lab/LabEnvironment.h"
-#include "tests/lab/support/NodeProcesses.h"
-#include "tests/lab/support/TempLab.h"
 
-#include <csignal>
 #include <fcntl.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,7 +30,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-namespace env = platform::lab;
 
 // Standard output of the operations goes to a file while they run, so that their progress
 // lines can be read back and do not mix with the figures.
@@ -74,16 +68,6 @@ int StopPolls(const std::string& output) {
     return static_cast<int>(end - at - stopping.size());
 }
 
-// The signals that end the benchmark early (Ctrl-C, kill, a closed terminal).
-sigset_t CleanupSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaddset(&signals, signal);
-    }
-    return signals;
-}
-
 double Milliseconds(Clock::duration span) {
     return std::chrono::duration<double, std::milli>(span).count();
 }
@@ -111,32 +95,7 @@ int main(int argc, char** argv) {
                      argv[1], kUsage);
         return bench::kBadCommandLine;
     }
-    // Interrupted, it leaves nothing behind: a thread takes the signals and cleans up.
-    const sigset_t signals = CleanupSignals();
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    // ntnode and VtarnSvc.exe are beside this program in the build tree.
-    const std::string binFolder = std::filesystem::canonical("/proc/self/exe").parent_path().string();
-    const labtest::ScopedVariable binVariable("TARN_BIN_DIR", binFolder);
-
-    labtest::TempLab lab;
-    lab.WriteStandard(labtest::FreePorts(3));
-    const labtest::ScopedVariable labVariable(env::kLabVariable, lab.Folder().string());
-    const labtest::ScopedVariable computerVariable(env::kComputerVariable, std::nullopt);
-    const labtest::ScopedVariable accountVariable(env::kAccountVariable, std::nullopt);
-    const labtest::ScopedVariable timeScale(env::kTimeScaleVariable, "1");
-    platform::SetTimeScale(1);
-    labtest::NodeProcesses nodes(lab);
-    std::thread([signals, &nodes, &lab] {
-        int received = 0;
-        sigwait(&signals, &received);
-        std::fprintf(stderr, "bench_agent_deploy: interrupted; stopping the lab and removing %s\n",
-                     lab.Folder().c_str());
-        nodes.StopAll(); // its ntnode stops the agent it runs
-        std::error_code error;
-        std::filesystem::remove_all(lab.Folder(), error);
-        std::_Exit(128 + received);
-    }).detach();
-    nodes.Start("NODE1");
+    const bench::BenchLab lab("bench_agent_deploy"); // NODE1 runs
 
     std::printf("InstallAgent and RemoveAgent on NODE1 of a temporary lab, time scale 1, %d rounds\n",
                 *rounds);

@@ -166,15 +166,17 @@ private:
             m_channel.broken = true;
             return;
         }
-        // The body's bytes count against the budget of all connections as they arrive.
-        if (!m_server.ReserveCallBytes(request.stub.size())) {
+        // The bytes of a call that spans fragments count against the budget of all connections
+        // as they arrive; a call in one fragment is served at once and holds nothing.
+        bool wholeCall = (request.flags & pdu::PFC_FIRST_FRAG) && (request.flags & pdu::PFC_LAST_FRAG);
+        if (!wholeCall && !m_server.ReserveCallBytes(request.stub.size())) {
             m_request.Reset();
             ReleaseBody();
             SendFault(m_channel, header.callId, request.contextId, RPC_S_SERVER_TOO_BUSY, true);
             m_channel.broken = true;
             return;
         }
-        m_heldBytes += request.stub.size();
+        m_heldBytes += wholeCall ? 0 : request.stub.size();
         if (m_request.Add(request) != RPC_S_OK) {
             ReleaseBody();
             SendFault(m_channel, header.callId, request.contextId, RPC_S_PROTOCOL_ERROR, true);

@@ -20,8 +20,10 @@ namespace {
 constexpr unsigned kMaxConnectionThreads = 4096;
 // Pause after a failed accept (out of descriptors) before the next try.
 constexpr DWORD kAcceptRetryMs = 50;
-// A call body at least this large gives its memory back to the system when it is freed.
-constexpr std::size_t kTrimAfterBytes = 1024 * 1024;
+// Blocks from this size on are mapped on their own (and unmapped when freed).
+constexpr int kLargeBlockBytes = 128 * 1024;
+// After this many bytes of call bodies have been freed, the heaps give their free memory back.
+constexpr std::size_t kTrimAfterBytes = 4 * 1024 * 1024;
 
 void DrainStopEvent(int fd) {
     std::uint64_t value = 0;
@@ -36,7 +38,13 @@ ServerRuntime& ServerRuntime::Instance() {
     return *server;
 }
 
-ServerRuntime::ServerRuntime() : m_stopFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+ServerRuntime::ServerRuntime() : m_stopFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    // Large blocks (call bodies) get pages of their own that go back to the system when freed.
+    // Left to itself the heap raises this threshold after the first large block is freed and
+    // then serves large blocks from the connection threads' heaps, whose free space it keeps:
+    // a server that runs for days would keep the peak of one burst of large calls.
+    ::mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+}
 
 RPC_STATUS ServerRuntime::UseProtseq(std::u16string_view protseq, std::u16string_view endpoint) {
     std::shared_ptr<Transport> transport;
@@ -166,11 +174,16 @@ bool ServerRuntime::ReserveCallBytes(std::size_t count) {
 
 void ServerRuntime::ReleaseCallBytes(std::size_t count) {
     m_unfinishedCallBytes.fetch_sub(count);
-    if (count >= kTrimAfterBytes) {
-        // Large bodies come from the heaps of the connection threads, which keep freed memory
-        // for reuse; a server that runs for days must not keep the peak of one burst.
-        ::malloc_trim(0);
+    if (m_releasedSinceTrim.fetch_add(count) + count >= kTrimAfterBytes) {
+        ReturnFreedMemory();
     }
+}
+
+// Call bodies and connection buffers come from the heaps of the connection threads, which keep
+// freed memory for reuse; a server that runs for days must not keep the peak of one burst.
+void ServerRuntime::ReturnFreedMemory() {
+    m_releasedSinceTrim = 0;
+    ::malloc_trim(0);
 }
 
 ServerLimits ServerRuntime::Limits() const {
@@ -370,6 +383,11 @@ void ServerRuntime::WorkerLoop() {
         pool.unlock();
         ServeConnection(*this, *pending.connection, pending.secondaryAddress);
         pending.connection.reset();
+        // Once no call is arriving any more, what the bodies and buffers of the connections that
+        // ended took goes back to the system.
+        if (m_releasedSinceTrim.load() > 0 && m_unfinishedCallBytes.load() == 0) {
+            ReturnFreedMemory();
+        }
         pool.lock();
         if (!pending.peer.empty()) {
             --m_peerConnections[pending.peer];

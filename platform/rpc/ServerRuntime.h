@@ -58,8 +58,8 @@ public:
     void EndCall();
     // A share of the budget for bodies of calls still arriving; false when it would be exceeded.
     bool ReserveCallBytes(std::size_t count);
-    // Gives a share back once its body has been freed; after a large one the heap's free memory
-    // is returned to the system, so that a burst of large calls does not leave its peak behind.
+    // Gives a share back once its body has been freed. Every few MiB of freed bodies, and when no
+    // call is arriving any more, the heaps' free memory is returned to the system.
     void ReleaseCallBytes(std::size_t count);
     std::size_t UnfinishedCallBytes() const { return m_unfinishedCallBytes.load(); }
     ServerLimits Limits() const;
@@ -91,6 +91,7 @@ private:
     void WorkerLoop();
     void BeginStopping();
     void ForgetPeer(const std::string& peer); // with m_poolMutex held
+    void ReturnFreedMemory();
 
     const int m_stopFd; // eventfd, lives as long as the process
 
@@ -104,6 +105,7 @@ private:
     std::atomic<unsigned> m_maximumCalls{0};
     std::atomic<std::uint32_t> m_nextAssociationGroup{0x1000};
     std::atomic<std::size_t> m_unfinishedCallBytes{0};
+    std::atomic<std::size_t> m_releasedSinceTrim{0};
     mutable std::mutex m_limitsMutex;
     ServerLimits m_limits;
 

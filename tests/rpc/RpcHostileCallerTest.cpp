@@ -130,23 +130,28 @@ TEST_F(RpcHostileCaller, CallBodiesStillArrivingShareOneBudget) {
     limits.unfinishedCallBytes = 1024 * 1024;
     LimitsScope scope(limits);
     const Bytes part = rpctest::Pattern(4096);
-    // Two callers each send 3/4 of the budget and never the last fragment: the second is refused
-    // when it goes beyond, and only its connection is closed.
+    const std::size_t partsInBudget = limits.unfinishedCallBytes / part.size();
+    // Two callers begin calls that do not end: the first takes 3/4 of the budget, the second the
+    // rest.
     RawConnection first(Port(), kOtherPeer);
     RawConnection second(Port(), kOtherPeer);
     for (RawConnection* caller : {&first, &second}) {
         caller->Send(rpctest::TestInterfaceBind());
         ASSERT_TRUE(caller->Receive().has_value());
     }
-    std::size_t partsEach = limits.unfinishedCallBytes * 3 / 4 / part.size();
-    for (std::size_t i = 0; i < partsEach; ++i) {
+    const std::size_t firstParts = partsInBudget * 3 / 4;
+    for (std::size_t i = 0; i < firstParts; ++i) {
         first.Send(EchoFragment(i == 0 ? rpc::pdu::PFC_FIRST_FRAG : 0, part));
     }
-    AwaitUnfinishedBytes(partsEach * part.size());
-    ExpectOrdinaryCallServed();
-    for (std::size_t i = 0; i < partsEach; ++i) {
+    for (std::size_t i = 0; i < partsInBudget - firstParts; ++i) {
         second.Send(EchoFragment(i == 0 ? rpc::pdu::PFC_FIRST_FRAG : 0, part));
     }
+    AwaitUnfinishedBytes(limits.unfinishedCallBytes);
+    // A call in one fragment holds nothing while it arrives and is served with the budget spent.
+    ExpectOrdinaryCallServed();
+
+    // The second caller goes beyond: it is refused, and only its connection is closed.
+    second.Send(EchoFragment(0, part));
     std::optional<Bytes> refusal = second.Receive();
     ASSERT_TRUE(refusal.has_value());
     rpc::pdu::FaultPdu fault;
@@ -155,6 +160,7 @@ TEST_F(RpcHostileCaller, CallBodiesStillArrivingShareOneBudget) {
     EXPECT_FALSE(second.Receive().has_value());
     // What the refused caller held is given back: a call that needs it is served.
     ExpectOrdinaryCallServed(limits.unfinishedCallBytes / 5);
+
     // The first caller finishes its call after all and has it answered whole.
     first.Send(EchoFragment(rpc::pdu::PFC_LAST_FRAG, part));
     std::size_t answered = 0;
@@ -166,7 +172,7 @@ TEST_F(RpcHostileCaller, CallBodiesStillArrivingShareOneBudget) {
             break;
         }
     }
-    EXPECT_EQ(answered, (partsEach + 1) * part.size());
+    EXPECT_EQ(answered, (firstParts + 1) * part.size());
     // Once it is done the whole budget is free again.
     ExpectOrdinaryCallServed(limits.unfinishedCallBytes * 9 / 10);
 }
