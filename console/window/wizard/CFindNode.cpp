@@ -178,16 +178,10 @@ void CFindNode::AddTypedName() {
         ShowExclamationBox(this, name, Text(console_strings::kAccessDenied));
         return;
     }
-    if (FindEntry(name) != nullptr) {
-        return;
+    if (AddComputer(name)) {
+        m_computerName->clear();
+        m_computerName->setFocus();
     }
-    if (ComputerCount() >= kMaximumComputers) {
-        ShowExclamationBox(this, name, Text(console_strings::kTooManyNodes));
-        return;
-    }
-    InsertComputer(name);
-    m_computerName->clear();
-    m_computerName->setFocus();
 }
 
 void CFindNode::AddPickedResource() {
@@ -196,18 +190,17 @@ void CFindNode::AddPickedResource() {
                                 resource->displayType != RESOURCEDISPLAYTYPE_SERVER)) {
         return;
     }
-    const QString name = m_networkTree->currentItem()->text(0);
+    static_cast<void>(AddComputer(m_networkTree->currentItem()->text(0))); // a refusal has been told
+}
+
+bool CFindNode::AddComputer(const QString& name) {
     if (FindEntry(name) != nullptr) {
-        return;
+        return false;
     }
     if (ComputerCount() >= kMaximumComputers) {
         ShowExclamationBox(this, name, Text(console_strings::kTooManyNodes));
-        return;
+        return false;
     }
-    InsertComputer(name);
-}
-
-void CFindNode::InsertComputer(const QString& name) {
     QTreeWidgetItem* cluster = FindOrCreateCluster();
     auto* computer = new QTreeWidgetItem(cluster, {name});
     computer->setIcon(0, m_icons.Icon(kShellIconServer));
@@ -215,6 +208,7 @@ void CFindNode::InsertComputer(const QString& name) {
     cluster->setExpanded(true);
     m_remove->setEnabled(true);
     SetFinishEnabled(true);
+    return true;
 }
 
 void CFindNode::Remove() {

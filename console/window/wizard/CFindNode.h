@@ -81,8 +81,9 @@ private:
     QTreeWidgetItem* FindEntry(const QString& text) const;
     QTreeWidgetItem* FindOrCreateCluster();
     int ComputerCount() const;
-    // Puts `name` under "Cluster" and offers Finish.
-    void InsertComputer(const QString& name);
+    // Puts `name` under "Cluster" and offers Finish; false when it is there already (nothing
+    // said) or two computers are (message 1711).
+    [[nodiscard]] bool AddComputer(const QString& name);
     void SetFinishEnabled(bool enabled);
 
     run::TestSelection& m_selection;
