@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the tree, and runs a two-node Tessel verification on the
-# default lab with the console's batch mode: the report's verdicts in a few lines and the saved
-# report's place. Starts the default lab unless it is running, and stops it again if it started it.
+# Installs what is missing, builds the tree, and runs the console on the default lab: its window
+# where there is a display (DISPLAY or WAYLAND_DISPLAY), else a two-node Tessel verification with
+# the console's batch mode: the report's verdicts in a few lines and the saved report's place.
+# Starts the default lab unless it is running, and stops it again if it started it.
 set -euo pipefail
 cd "$(dirname "$0")"
 source cmake/deps.sh
@@ -40,6 +41,10 @@ stop_lab() {
 trap stop_lab EXIT
 
 status=0
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    VTARN_LAB="$PWD/$lab" "$bin/vtarn" || status=$?
+    exit "$status"
+fi
 VTARN_LAB="$PWD/$lab" "$bin/vtarn" --batch --config tessel --node NODE1 --node NODE2 \
     --save "$report" --json "$json" || status=$?
 if [ -s "$json" ] && [ "$status" -le 2 ]; then

@@ -4,10 +4,10 @@
 #include "console/batch/BatchOptions.h"
 #include "console/window/shell/CommandLine.h"
 #include "console/window/shell/WindowMain.h"
+#include "console/window/wizard/NewDocumentWizard.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +24,5 @@ int main(int argc, char** argv) {
         std::fputs(console::batch::BatchHelp(), stdout);
         return console::window::kExitNormal;
     }
-    return console::window::WindowMain(argc, argv,
-                                       [](QWidget*) { return std::optional<console::run::TestSelection>(); });
+    return console::window::WindowMain(argc, argv, console::window::RunNewDocumentWizard);
 }

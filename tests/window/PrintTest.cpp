@@ -5,6 +5,7 @@
 #include "tests/report/ReportFixtures.h"
 #include "tests/window/WindowTestApplication.h"
 
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -23,10 +24,11 @@ namespace fs = std::filesystem;
 console::report::ReportTree LongReport() {
     report_test::ReportSource source = report_test::TwoPassingNodes();
     for (int line = 0; line < 150; ++line) {
-        source.nodes[0].storage.push_back(u"MPASS");
-        source.nodes[0].storage.push_back(u"Shared drive " +
-                                          std::u16string(1, static_cast<char16_t>(u'A' + line % 26)) +
-                                          u": is seen by both nodes and takes a reservation.");
+        source.nodes[0].storage.push_back(line % 10 == 0 ? u"PASS" : u"MPASS");
+        source.nodes[0].storage.push_back(
+            u"Shared drive " + std::u16string(1, static_cast<char16_t>(u'A' + line % 26)) +
+            u": is seen by both nodes and takes a reservation; a text long enough to be broken over "
+            u"two lines on every page this test prints.");
     }
     return console::report::BuildReportTree(report_test::ToDocument(source));
 }
@@ -69,6 +71,15 @@ TEST_F(ReportPrinting, TheLayoutFollowsThePrintersPageAndFont) {
     EXPECT_LT(portrait.charactersPerLine, 120);
     EXPECT_GT(portrait.linesPerPage, 45);
     EXPECT_LT(portrait.linesPerPage, 90);
+    // No line of the report reaches beyond the printable width, a text broken in two included.
+    const QFontMetricsF metrics(console::window::ReportPrintFont(), &m_printer);
+    const double room = m_printer.pageLayout().paintRectPixels(m_printer.resolution()).width() - 25;
+    for (const auto& page : console::report::PaginateReport(LongReport(), portrait)) {
+        for (const std::u16string& line : page) {
+            EXPECT_LE(metrics.horizontalAdvance(QString::fromStdU16String(line)), room)
+                << QString::fromStdU16String(line).toStdString();
+        }
+    }
     m_printer.setPageOrientation(QPageLayout::Landscape);
     const console::report::PageSize landscape = console::window::PrinterPageSize(m_printer);
     EXPECT_GT(landscape.charactersPerLine, portrait.charactersPerLine);

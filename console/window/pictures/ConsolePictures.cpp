@@ -16,16 +16,23 @@ const QColor kLampYellow(250, 200, 0);
 const QColor kLampGreen(20, 190, 40);
 
 // A traffic light on a 16 x 16 grid: a dark housing with three lamps, `lit` the one that shines
-// (0 red at the top, 1 yellow, 2 green).
+// (0 red at the top, 1 yellow, 2 green); the lit lamp is drawn larger, with a light rim.
 void DrawTrafficLight(QPainter& painter, int lit) {
     painter.setPen(QPen(Qt::black, 0.8));
-    painter.setBrush(QColor(40, 40, 40));
-    painter.drawRoundedRect(QRectF(4.5, 0.5, 7, 15), 2, 2);
+    painter.setBrush(QColor(45, 45, 45));
+    painter.drawRoundedRect(QRectF(3.5, 0.4, 9, 15.2), 2.2, 2.2);
     const QColor lamps[] = {kLampRed, kLampYellow, kLampGreen};
     for (int lamp = 0; lamp < 3; ++lamp) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(lamp == lit ? lamps[lamp] : kLampOff);
-        painter.drawEllipse(QRectF(5.8, 1.6 + lamp * 4.6, 4.4, 4.4));
+        const double top = 0.9 + lamp * 4.9;
+        if (lamp == lit) {
+            painter.setPen(QPen(lamps[lamp].lighter(150), 0.7));
+            painter.setBrush(lamps[lamp]);
+            painter.drawEllipse(QRectF(4.7, top, 6.6, 4.6));
+        } else {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(kLampOff);
+            painter.drawEllipse(QRectF(5.9, top + 1, 4.2, 2.8));
+        }
     }
 }
 

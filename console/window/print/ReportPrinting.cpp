@@ -13,11 +13,15 @@ namespace {
 
 // The left margin and the first line's top, in device units, inside the printable area.
 constexpr int kMargin = 25;
+// The first line of a text broken in two holds its status word, its indent and as much of the
+// text as the paginator's width less 11 allows: up to three characters more than the width. The
+// printer keeps that room free so that no printed character falls beyond the page's edge.
+constexpr int kBrokenLineExcess = 3;
 
 struct LineMetrics {
     double height = 1;    // font height and leading
     double ascent = 0;    // from a line's top to its base line
-    double charWidth = 1; // average character width
+    double charWidth = 1; // a character's width
 };
 
 LineMetrics MetricsOn(QPrinter& printer) {
@@ -25,7 +29,9 @@ LineMetrics MetricsOn(QPrinter& printer) {
     LineMetrics line;
     line.height = std::max(1.0, metrics.height() + metrics.leading());
     line.ascent = metrics.ascent();
-    line.charWidth = std::max(1.0, metrics.averageCharWidth());
+    // The font is of fixed pitch: the advance of a long run of one character is the exact width.
+    const int run = 100;
+    line.charWidth = std::max(1.0, metrics.horizontalAdvance(QString(run, QLatin1Char('x'))) / run);
     return line;
 }
 
@@ -41,8 +47,8 @@ report::PageSize PrinterPageSize(QPrinter& printer) {
     const LineMetrics line = MetricsOn(printer);
     const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
     report::PageSize size;
-    size.charactersPerLine =
-        std::max(1, static_cast<int>(std::floor((area.width() - kMargin) / line.charWidth)));
+    const int fitting = static_cast<int>(std::floor((area.width() - kMargin) / line.charWidth));
+    size.charactersPerLine = std::max(1, fitting - kBrokenLineExcess);
     size.linesPerPage = std::max(1, static_cast<int>(std::floor((area.height() - kMargin) / line.height)));
     return size;
 }

@@ -15,7 +15,8 @@ namespace console::window {
 // The font the report is printed in.
 QFont ReportPrintFont();
 
-// How many characters fit on a line and how many lines on a page of `printer`.
+// How many characters the report's lines may take and how many lines fit on a page of `printer`;
+// the line width keeps room for the longest line the paginator makes of a broken text.
 report::PageSize PrinterPageSize(QPrinter& printer);
 
 // The number of pages the report takes on `printer`.

@@ -7,6 +7,7 @@
 #include "resources/console/StringIds.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMetaObject>
@@ -29,9 +30,17 @@ RunProgressWindow::RunProgressWindow(QWidget* parent, const std::array<std::u16s
     setWindowIcon(ConsoleIcon(kIconProgram));
     setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(this);
+    // The program's icon beside the caption, which also shows where the window has no title bar.
+    auto* heading = new QHBoxLayout();
     auto* icon = new QLabel(this);
     icon->setPixmap(ConsoleIconPixmap(kIconProgram, 32));
-    layout->addWidget(icon);
+    heading->addWidget(icon);
+    auto* caption = new QLabel(windowTitle(), this);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    heading->addWidget(caption, 1);
+    layout->addLayout(heading);
     for (std::size_t index = 0; index < m_computers.size(); ++index) {
         if (m_computers[index].empty()) {
             continue;
