@@ -6,10 +6,12 @@
 #include "console/text/ConsoleText.h"
 #include "console/window/browse/CNetworkBrowseCtrl.h"
 #include "console/window/common/MessageBox.h"
+#include "console/window/help/PopupHelp.h"
 #include "console/window/wizard/CFindNode.h"
 #include "console/window/wizard/CSelectTest.h"
 #include "console/window/wizard/CWizard.h"
 #include "console/window/wizard/NewDocumentWizard.h"
+#include "console/window/wizard/PageControls.h"
 #include "platform/lab/LabEnvironment.h"
 #include "resources/console/StringIds.h"
 #include "tests/lab/support/WorkstationLab.h"
@@ -25,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWhatsThis>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,7 @@
 namespace {
 
 using console::window::CFindNode;
+using console::window::CSelectTest;
 using console::window::CWizard;
 using console::window::RecordedMessageBox;
 namespace env = platform::lab;
@@ -50,6 +54,17 @@ void Focus(QWidget* control) {
     control->setFocus();
     QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
     QCoreApplication::sendEvent(control, &focusIn);
+}
+
+// The pop-up help texts on screen.
+int ShownPopUps() {
+    int shown = 0;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && QByteArray(widget->metaObject()->className()) == "QWhatsThat") {
+            ++shown;
+        }
+    }
+    return shown;
 }
 
 class Wizard : public labtest::WorkstationLab {
@@ -141,6 +156,35 @@ TEST_F(Wizard, ConfigurationPageNeedsAChoiceAndKeepsItOnBack) {
     EXPECT_EQ(Configurations().row(Configurations().selectedItems().front()), 2);
     EXPECT_TRUE(Offered(QWizard::NextButton));
     EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+// F1 shows the help file's pop-up text of the focused control's context beside it.
+TEST_F(Wizard, F1ShowsThePopUpOfTheFocusedControl) {
+    struct Case {
+        int page;
+        int controlId;
+        DWORD contextId;
+    };
+    for (const Case& c : {Case{CWizard::kConfigurationPage, CSelectTest::kControlList, 0x808303E8},
+                          Case{CWizard::kNodePage, CFindNode::kControlSelectedList, 0x808203F0}}) {
+        if (c.page == CWizard::kNodePage) {
+            GoToNodes();
+        }
+        QWidget* control = nullptr;
+        for (QWidget* child : m_wizard->page(c.page)->findChildren<QWidget*>()) {
+            if (console::window::ControlIdOf(child) == c.controlId) {
+                control = child;
+                break;
+            }
+        }
+        ASSERT_NE(control, nullptr);
+        Focus(control);
+        QTest::keyClick(control, Qt::Key_F1);
+        const QString text = console::window::PopupHelpText(c.contextId);
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_EQ(ShownPopUps(), 1) << c.controlId;
+        QWhatsThis::hideText();
+    }
 }
 
 TEST_F(Wizard, EscapeLeavesItOpenAndCancelEndsIt) {

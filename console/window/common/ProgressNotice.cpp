@@ -1,7 +1,9 @@
 #include "console/window/common/ProgressNotice.h"
 
 #include "console/text/ConsoleText.h"
-#include "console/window/common/DialogRect.h"
+#include "console/window/pictures/ConsolePictures.h"
+#include "console/window/pictures/ResourceIds.h"
+#include "console/window/shell/DialogUnits.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -10,15 +12,16 @@
 
 namespace console::window {
 
-ProgressNotice::ProgressNotice(const QString& title, const QString& message, QWidget* parent)
+ProgressNotice::ProgressNotice(const QString& title, const QString& message, UINT iconId, QWidget* parent)
     : QDialog(parent), m_icon(new QLabel(this)), m_message(new QLabel(message, this)) {
+    const DialogUnits units(font());
     setWindowTitle(title);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(DialogRect(font(), {0, 0, 186, 95}).size());
+    setFixedSize(units.Size(186, 95));
     const int iconSize = style()->pixelMetric(QStyle::PM_LargeIconSize);
-    m_icon->setPixmap(QApplication::windowIcon().pixmap(iconSize));
-    m_icon->setGeometry(QRect(DialogRect(font(), {10, 10, 0, 0}).topLeft(), QSize(iconSize, iconSize)));
-    m_message->setGeometry(DialogRect(font(), {18, 36, 154, 37}));
+    m_icon->setPixmap(ConsoleIconPixmap(iconId, iconSize));
+    m_icon->setGeometry(QRect(units.Point(10, 10), QSize(iconSize, iconSize)));
+    m_message->setGeometry(units.Rect(18, 36, 154, 37));
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
@@ -47,7 +50,7 @@ QString ProgressNotice::Message() const {
 
 ProgressNoticeScope::ProgressNoticeScope(UINT titleId, UINT messageId)
     : m_notice(QString::fromStdU16String(ConsoleText(titleId)),
-               QString::fromStdU16String(ConsoleText(messageId))) {
+               QString::fromStdU16String(ConsoleText(messageId)), kIconProgram) {
     m_notice.Show();
 }
 

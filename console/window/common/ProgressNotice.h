@@ -1,8 +1,8 @@
 #pragma once
 // The "please wait" window (dialog 134) shown while the user-interface thread blocks on the
-// network: a title, the program's icon and a message. Show paints it at once, because nothing
-// repaints it until the blocking call returns; it goes away with the object, and the window that
-// was active before it is active again.
+// network: a title, an icon (the program's, 128, in every use) and a message. Show paints it at once, because
+// nothing repaints it until the blocking call returns; it goes away with the object, and the window that was
+// active before it is active again.
 #include "console/window/common/WaitCursor.h"
 #include "platform/win32/WinTypes.h"
 
@@ -16,7 +16,7 @@ namespace console::window {
 
 class ProgressNotice : public QDialog {
 public:
-    ProgressNotice(const QString& title, const QString& message, QWidget* parent = nullptr);
+    ProgressNotice(const QString& title, const QString& message, UINT iconId, QWidget* parent = nullptr);
     ~ProgressNotice() override;
     ProgressNotice(const ProgressNotice&) = delete;
     ProgressNotice& operator=(const ProgressNotice&) = delete;

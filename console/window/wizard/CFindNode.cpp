@@ -5,11 +5,15 @@
 #include "console/window/browse/CNetworkBrowseCtrl.h"
 #include "console/window/common/MessageBox.h"
 #include "console/window/common/ProgressNotice.h"
+#include "console/window/pictures/CLogo.h"
+#include "console/window/pictures/ConsolePictures.h"
+#include "console/window/pictures/ResourceIds.h"
 #include "console/window/wizard/PageControls.h"
 #include "platform/text/AsciiCase.h"
 #include "resources/console/StringIds.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,27 +56,33 @@ CFindNode::CFindNode(run::TestSelection& selection, QWidget* parent)
       m_description(StaticText(Text(console_strings::kSelectNodesIntro), this)),
       m_computerName(new QLineEdit(this)), m_networkTree(new CNetworkBrowseCtrl(this)),
       m_selectedList(new QTreeWidget(this)), m_add(new QPushButton(QStringLiteral("&Add>>"), this)),
-      m_remove(new QPushButton(QStringLiteral("<<&Remove"), this)),
-      m_logo(new QLabel(QStringLiteral("Veltra Logo"), this)) {
+      m_remove(new QPushButton(QStringLiteral("<<&Remove"), this)), m_logo(new CLogo(this)) {
     setWindowTitle(QStringLiteral("Select Nodes")); // the page's caption; the wizard shows its own
-    setMinimumSize(WizardPageSize(font()));
-    PlaceControl(m_description, kControlDescription, {39, 14, 252, 15});
+    const DialogUnits units(font());
+    setMinimumSize(WizardPageSize(units));
+
+    auto* icon = new QLabel(this);
+    icon->setPixmap(ConsoleIconPixmap(kIconNodes, 32));
+    icon->setGeometry(QRect(units.Point(13, 13), QSize(32, 32)));
+    PlaceControl(m_description, units, kControlDescription, {39, 14, 252, 15});
     m_description->setWordWrap(true);
-    PlaceControl(StaticText(QStringLiteral("Computer Name"), this), kControlComputerLabel, {11, 34, 89, 8});
-    PlaceControl(m_computerName, kControlComputerName, {9, 42, 130, 12});
-    PlaceControl(StaticText(QStringLiteral("Available Resources"), this), kControlAvailableLabel,
+    PlaceControl(StaticText(QStringLiteral("Computer Name"), this), units, kControlComputerLabel,
+                 {11, 34, 89, 8});
+    PlaceControl(m_computerName, units, kControlComputerName, {9, 42, 130, 12});
+    PlaceControl(StaticText(QStringLiteral("Available Resources"), this), units, kControlAvailableLabel,
                  {12, 58, 113, 11});
-    PlaceControl(m_networkTree, kControlNetworkTree, {9, 69, 137, 101});
-    PlaceControl(m_selectedList, kControlSelectedList, {159, 69, 137, 94});
-    PlaceControl(m_add, kControlAdd, {85, 175, 63, 15});
-    PlaceControl(m_remove, kControlRemove, {158, 175, 64, 15});
-    PlaceControl(StaticText(QStringLiteral("Selected Resources"), this), kControlSelectedLabel,
+    PlaceControl(m_networkTree, units, kControlNetworkTree, {9, 69, 137, 101});
+    PlaceControl(m_selectedList, units, kControlSelectedList, {159, 69, 137, 94});
+    PlaceControl(m_add, units, kControlAdd, {85, 175, 63, 15});
+    PlaceControl(m_remove, units, kControlRemove, {158, 175, 64, 15});
+    PlaceControl(StaticText(QStringLiteral("Selected Resources"), this), units, kControlSelectedLabel,
                  {167, 57, 113, 11});
-    PlaceControl(m_logo, kControlLogo, {236, 177, 68, 10});
+    PlaceControl(m_logo, units, kControlLogo, {236, 177, 68, 10});
 
     m_networkTree->SetExpandLimit(RESOURCEDISPLAYTYPE_SERVER);
     m_networkTree->FillRoot(false);
     m_remove->setEnabled(false);
+    m_logo->Attach(kBitmapLogo);
     m_icons.Build(false);
     m_selectedList->setHeaderHidden(true);
     m_selectedList->setIconSize(QSize(m_icons.IconSize(), m_icons.IconSize()));
@@ -135,6 +145,12 @@ bool CFindNode::eventFilter(QObject* watched, QEvent* event) {
     return QWizardPage::eventFilter(watched, event);
 }
 
+void CFindNode::keyPressEvent(QKeyEvent* event) {
+    if (!HandleHelpKey(event, kHelpIds)) {
+        QWizardPage::keyPressEvent(event);
+    }
+}
+
 void CFindNode::Add() {
     if (m_inputSource == InputSource::ComputerName) {
         AddTypedName();
@@ -162,16 +178,10 @@ void CFindNode::AddTypedName() {
         ShowExclamationBox(this, name, Text(console_strings::kAccessDenied));
         return;
     }
-    if (FindEntry(name) != nullptr) {
-        return;
+    if (AddComputer(name)) {
+        m_computerName->clear();
+        m_computerName->setFocus();
     }
-    if (ComputerCount() >= kMaximumComputers) {
-        ShowExclamationBox(this, name, Text(console_strings::kTooManyNodes));
-        return;
-    }
-    InsertComputer(name);
-    m_computerName->clear();
-    m_computerName->setFocus();
 }
 
 void CFindNode::AddPickedResource() {
@@ -180,18 +190,17 @@ void CFindNode::AddPickedResource() {
                                 resource->displayType != RESOURCEDISPLAYTYPE_SERVER)) {
         return;
     }
-    const QString name = m_networkTree->currentItem()->text(0);
+    static_cast<void>(AddComputer(m_networkTree->currentItem()->text(0))); // a refusal has been told
+}
+
+bool CFindNode::AddComputer(const QString& name) {
     if (FindEntry(name) != nullptr) {
-        return;
+        return false;
     }
     if (ComputerCount() >= kMaximumComputers) {
         ShowExclamationBox(this, name, Text(console_strings::kTooManyNodes));
-        return;
+        return false;
     }
-    InsertComputer(name);
-}
-
-void CFindNode::InsertComputer(const QString& name) {
     QTreeWidgetItem* cluster = FindOrCreateCluster();
     auto* computer = new QTreeWidgetItem(cluster, {name});
     computer->setIcon(0, m_icons.Icon(kShellIconServer));
@@ -199,6 +208,7 @@ void CFindNode::InsertComputer(const QString& name) {
     cluster->setExpanded(true);
     m_remove->setEnabled(true);
     SetFinishEnabled(true);
+    return true;
 }
 
 void CFindNode::Remove() {

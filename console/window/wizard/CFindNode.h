@@ -22,6 +22,7 @@ class QTreeWidgetItem;
 
 namespace console::window {
 
+class CLogo;
 class CNetworkBrowseCtrl;
 
 class CFindNode : public QWizardPage {
@@ -37,15 +38,15 @@ public:
     static constexpr int kControlDescription = 1010;
     static constexpr int kControlLogo = 1011;
     // Pop-up help contexts: control id, context id; a zero control id ends the table.
-    static constexpr std::array<HelpContextPair, 9> kHelpIds{{{kControlComputerLabel, 0x808203EB},
-                                                              {kControlAvailableLabel, 0x808203EC},
-                                                              {kControlNetworkTree, 0x808203EE},
-                                                              {kControlSelectedLabel, 0x808203ED},
-                                                              {kControlAdd, 0x808203EF},
-                                                              {kControlRemove, 0x808203F1},
-                                                              {kControlSelectedList, 0x808203F0},
-                                                              {kControlLogo, 40},
-                                                              {0, 0}}};
+    static constexpr std::array<HelpIdPair, 9> kHelpIds{{{kControlComputerLabel, 0x808203EB},
+                                                         {kControlAvailableLabel, 0x808203EC},
+                                                         {kControlNetworkTree, 0x808203EE},
+                                                         {kControlSelectedLabel, 0x808203ED},
+                                                         {kControlAdd, 0x808203EF},
+                                                         {kControlRemove, 0x808203F1},
+                                                         {kControlSelectedList, 0x808203F0},
+                                                         {kControlLogo, 40},
+                                                         {0, 0}}};
     static constexpr int kMaximumComputers = 2;
 
     // Where the next Add takes its name from: the control that last had the focus.
@@ -68,6 +69,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Add();
@@ -79,8 +81,9 @@ private:
     QTreeWidgetItem* FindEntry(const QString& text) const;
     QTreeWidgetItem* FindOrCreateCluster();
     int ComputerCount() const;
-    // Puts `name` under "Cluster" and offers Finish.
-    void InsertComputer(const QString& name);
+    // Puts `name` under "Cluster" and offers Finish; false when it is there already (nothing
+    // said) or two computers are (message 1711).
+    [[nodiscard]] bool AddComputer(const QString& name);
     void SetFinishEnabled(bool enabled);
 
     run::TestSelection& m_selection;
@@ -92,7 +95,7 @@ private:
     QTreeWidget* m_selectedList;
     QPushButton* m_add;
     QPushButton* m_remove;
-    QLabel* m_logo;
+    CLogo* m_logo;
     bool m_finishEnabled = false;
 };
 

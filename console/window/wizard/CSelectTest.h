@@ -15,6 +15,9 @@ class QListWidget;
 
 namespace console::window {
 
+class CLogo;
+class CPicture;
+
 class CSelectTest : public QWizardPage {
 public:
     static constexpr int kControlList = 1000;
@@ -22,7 +25,7 @@ public:
     static constexpr int kControlIntroduction = 1013;
     static constexpr int kControlPicture = 1015;
     // Pop-up help contexts: control id, context id; a zero control id ends the table.
-    static constexpr std::array<HelpContextPair, 3> kHelpIds{
+    static constexpr std::array<HelpIdPair, 3> kHelpIds{
         {{kControlList, 0x808303E8}, {kControlLogo, 40}, {0, 0}}};
 
     CSelectTest(run::TestSelection& selection, QWidget* parent = nullptr);
@@ -31,12 +34,15 @@ public:
 
     bool validatePage() override;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     run::TestSelection& m_selection;
     QLabel* m_introduction;
     QListWidget* m_list;
-    QLabel* m_logo;
-    QLabel* m_picture;
+    CLogo* m_logo;
+    CPicture* m_picture;
 };
 
 } // namespace console::window

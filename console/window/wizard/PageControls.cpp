@@ -1,7 +1,7 @@
 #include "console/window/wizard/PageControls.h"
 
-#include "console/window/common/DialogRect.h"
-
+#include <QApplication>
+#include <QKeyEvent>
 #include <QVariant>
 #include <QWidget>
 
@@ -12,13 +12,12 @@ constexpr const char* kControlIdProperty = "controlId";
 
 } // namespace
 
-QSize WizardPageSize(const QFont& font) {
-    return DialogRect(font, {0, 0, 308, 191}).size();
+QSize WizardPageSize(const DialogUnits& units) {
+    return units.Size(308, 191);
 }
 
-void PlaceControl(QWidget* control, int controlId, QRect rect) {
-    const QWidget* parent = control->parentWidget();
-    control->setGeometry(DialogRect(parent != nullptr ? parent->font() : control->font(), rect));
+void PlaceControl(QWidget* control, const DialogUnits& units, int controlId, QRect rect) {
+    control->setGeometry(units.Rect(rect.x(), rect.y(), rect.width(), rect.height()));
     control->setProperty(kControlIdProperty, controlId);
 }
 
@@ -30,6 +29,16 @@ int ControlIdOf(const QWidget* widget) {
         }
     }
     return 0;
+}
+
+bool HandleHelpKey(const QKeyEvent* event, std::span<const HelpIdPair> pairs) {
+    if (event->key() != Qt::Key_F1) {
+        return false;
+    }
+    QWidget* control = QApplication::focusWidget();
+    // A control without a context, or a context without a text, shows nothing.
+    static_cast<void>(ShowPopupHelp(control, ControlIdOf(control), pairs));
+    return true;
 }
 
 } // namespace console::window

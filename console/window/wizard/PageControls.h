@@ -1,32 +1,30 @@
 #pragma once
 // What the two wizard pages share: their size, placing a control at its dialog-unit position
-// under its control id, finding the control id of a widget, and the pages' tables of pop-up help
-// contexts.
-#include "platform/win32/WinTypes.h"
+// under its control id, and the pop-up help of the control that has the focus when F1 is pressed.
+#include "console/window/help/PopupHelp.h"
+#include "console/window/shell/DialogUnits.h"
 
-#include <QFont>
 #include <QRect>
 #include <QSize>
 
+#include <span>
+
+class QKeyEvent;
 class QWidget;
 
 namespace console::window {
 
-// One entry of a page's pop-up help table: a control and its help context; a zero control id
-// ends the table.
-struct HelpContextPair {
-    int controlId;
-    DWORD contextId;
-};
+// Room for either page: 308 by 191 dialog units.
+QSize WizardPageSize(const DialogUnits& units);
 
-// Room for either page: 308 by 191 dialog units of `font`.
-QSize WizardPageSize(const QFont& font);
-
-// Puts `control` at `rect`, given in dialog units of its parent's font, and marks it with
-// `controlId`.
-void PlaceControl(QWidget* control, int controlId, QRect rect);
+// Puts `control` at `rect` (dialog units) and marks it with `controlId`.
+void PlaceControl(QWidget* control, const DialogUnits& units, int controlId, QRect rect);
 
 // The control id of `widget` or of the nearest of its parents that has one; 0 for none.
 int ControlIdOf(const QWidget* widget);
+
+// F1 on a page: the pop-up help of the focused control's context in the page's table `pairs`.
+// True when the key was F1, which is then handled whether or not there was a text to show.
+bool HandleHelpKey(const QKeyEvent* event, std::span<const HelpIdPair> pairs);
 
 } // namespace console::window
