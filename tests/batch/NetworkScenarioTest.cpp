@@ -25,14 +25,10 @@ const Lines kDhcp{"FAIL", "Static IP address.", "MFAIL", "The IP address is not 
 const std::string kEligibleText =
     "Eligible to be configured as a private communication link for the cluster.";
 const Lines kEligible{"PASS", kEligibleText};
-const Lines kNotEligible{
-    "WARN",
-    kEligibleText,
-    "MPASS",
-    "WINS server is specified.",
-    "MPASS",
-    "Not a single IP subnet. For this adapter to be configured as a private communication "
-    "link, it must have a single IP subnet."};
+const std::string kNotSingleSubnet = "Not a single IP subnet. For this adapter to be configured as a private "
+                                     "communication link, it must have a single IP subnet.";
+const Lines kNotEligible{"WARN",  kEligibleText,   "MPASS", "WINS server is specified.",
+                         "MPASS", kNotSingleSubnet};
 const Lines kSubnetsApart{"APASS", "Verify subnet masks."};
 const std::string kNotRunning =
     "TCP/IP is not running on the system, or there is a network configuration problem.";
@@ -173,6 +169,25 @@ const Scenario kScenarios[] = {
     {"no-ping-tool",
      {{DefaultTcpIp(1), {"FAIL", "Cannot find the \"\"ping\"\" command."}},
       {DefaultTcpIp(2), DefaultPings(2)}}},
+    // The Token Ring adapter follows the Ethernet ones in the report, with its own address and
+    // gateway only; it is on no segment, so NODE2's ping of it goes unanswered.
+    {"token-ring-between-ethernet",
+     {{Join({Heading("PASS"),
+             {"APASS", kAdapter},
+             Address("10.10.1.11", "255.255.255.0"),
+             kStatic,
+             kEligible,
+             {"APASS", kAdapter},
+             Address("192.168.100.1", "255.255.255.0"),
+             kStatic,
+             kEligible,
+             {"APASS", "IBM Token-Ring PCI Adapter"},
+             Address("172.16.0.11", "255.255.0.0"),
+             kStatic,
+             {"WARN", kEligibleText, "MPASS", kNotSingleSubnet},
+             kSubnetsApart}),
+       DefaultPings(1)},
+      {DefaultTcpIp(2), Join({Answers("10.10.1.11"), Answers("192.168.100.1"), Silent("172.16.0.11")})}}},
     // ipconfig's output is longer than the agent's reply: five adapters arrive whole, the sixth is
     // cut (and left out), the seventh is missing. The three off the network answer no ping.
     {"many-adapters",

@@ -173,6 +173,8 @@ const BadFileCase kBadFiles[] = {
      "cluster.node[2].name", "given twice"},
     {"tcpip field", "NODE1/machine.toml", "[tcpip]\nrunning = \"no\"\n", 2, "tcpip.running",
      "expected true or false"},
+    {"adapter kind", "NODE1/machine.toml", "[[adapter]]\nname = \"Tok1\"\nkind = \"fddi\"\n", 3,
+     "adapter[1].kind", "expected one of \"ethernet\", \"token_ring\""},
     {"tcpip tool", "NODE1/machine.toml", "[tcpip]\nping = 0\n", 2, "tcpip.ping", "expected true or false"},
     {"based on no path", "NODE1/machine.toml", "\nbased_on = 3\n", 2, "based_on", "expected the path"},
     {"based on itself", "NODE1/machine.toml", "based_on = \"../NODE1/machine.toml\"\n", 1, "based_on",
