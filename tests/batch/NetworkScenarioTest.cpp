@@ -1,6 +1,6 @@
 // The network scenario labs of labs/scenarios, each run as a two-node verification by vtarn
-// --batch: the TCP/IP and Ping categories of the saved report, line by line, for both nodes, from
-// the computers' own ipconfig and ping.
+// --batch: the Adapter slot, TCP/IP and Ping categories of the saved report, line by line, for
+// both nodes, from the computers' own hardware, ipconfig and ping.
 #include "tests/batch/ScenarioLab.h"
 #include "tests/interpret/LineTexts.h"
 
@@ -70,9 +70,13 @@ Lines DefaultPings(int node) {
     return Join({Answers("10.10.1.1" + other), Answers("192.168.100." + other)});
 }
 
+// The Adapter slot category of the default lab's computers: both EtherLink adapters, slots 1 and 2.
+const Lines kDefaultSlots{"PASS", " 3Com EtherLink XL PCI Adapter: 1, 2"};
+
 struct NodeNetwork {
     Lines tcpIp;
     Lines ping;
+    Lines slots = kDefaultSlots;
 };
 
 struct Scenario {
@@ -188,6 +192,19 @@ const Scenario kScenarios[] = {
              kSubnetsApart}),
        DefaultPings(1)},
       {DefaultTcpIp(2), Join({Answers("10.10.1.11"), Answers("192.168.100.1"), Silent("172.16.0.11")})}}},
+    // Procedure 5 status 3 (no health driver) and 2 (no network-class function at all).
+    {"adapter-slots-unreadable-or-absent",
+     {{DefaultTcpIp(1),
+       DefaultPings(1),
+       {"FAIL",
+        "Failed to get slot number. Veltra System Management Driver is not installed or is not running."}},
+      {DefaultTcpIp(2), DefaultPings(2), {"FAIL", "No PCI network class adapter found."}}}},
+    // Procedure 5 status 1: an adapter of no known model, listed apart.
+    {"other-network-adapter",
+     {{DefaultTcpIp(1),
+       DefaultPings(1),
+       {"PASS", " 3Com EtherLink XL PCI Adapter: 1, 2", "Other PCI network class adapter(s) in slot: 4"}},
+      {DefaultTcpIp(2), DefaultPings(2)}}},
     // ipconfig's output is longer than the agent's reply: five adapters arrive whole, the sixth is
     // cut (and left out), the seventh is missing. The three off the network answer no ping.
     {"many-adapters",
@@ -233,6 +250,7 @@ TEST_P(NetworkScenario, GivesTheNetworkReportItsComputersCallFor) {
         const NodeNetwork& expected = scenario.nodes[node - 1];
         EXPECT_EQ(Utf8(document.Lines(node, ReportCategory::TcpIp)), expected.tcpIp);
         EXPECT_EQ(Utf8(document.Lines(node, ReportCategory::Ping)), expected.ping);
+        EXPECT_EQ(Utf8(document.Lines(node, ReportCategory::AdapterSlot)), expected.slots);
         // The end marker closes the TCP/IP table in the run, never a category of the document.
         for (std::size_t category = 0; category < console::store::kCategoryCount; ++category) {
             for (const std::u16string& line : document.Lines(node, static_cast<ReportCategory>(category))) {
