@@ -1,6 +1,6 @@
 // The network scenario labs of labs/scenarios, each run as a two-node verification by vtarn
-// --batch: the Adapter slot, TCP/IP and Ping categories of the saved report, line by line, for
-// both nodes, from the computers' own hardware, ipconfig and ping.
+// --batch: the Adapter slot, Domain, TCP/IP and Ping categories of the saved report, line by
+// line, for both nodes, from the computers' own hardware, security policy, ipconfig and ping.
 #include "tests/batch/ScenarioLab.h"
 #include "tests/interpret/LineTexts.h"
 
@@ -73,10 +73,14 @@ Lines DefaultPings(int node) {
 // The Adapter slot category of the default lab's computers: both EtherLink adapters, slots 1 and 2.
 const Lines kDefaultSlots{"PASS", " 3Com EtherLink XL PCI Adapter: 1, 2"};
 
+const Lines kOtherNodeNotInDomain{
+    "FAIL", "Domain names do not match. The other node is not configured to join a domain."};
+
 struct NodeNetwork {
     Lines tcpIp;
     Lines ping;
     Lines slots = kDefaultSlots;
+    Lines domain = {"PASS", "TARNDOM"};
 };
 
 struct Scenario {
@@ -205,6 +209,25 @@ const Scenario kScenarios[] = {
        DefaultPings(1),
        {"PASS", " 3Com EtherLink XL PCI Adapter: 1, 2", "Other PCI network class adapter(s) in slot: 4"}},
       {DefaultTcpIp(2), DefaultPings(2)}}},
+    // Procedure 6: a domain name that differs in letter case only (result 4 on both nodes), a
+    // workgroup member (2, and 5 for the other node), a policy that cannot be read (1, and 5).
+    {"domain-mismatch",
+     {{.tcpIp = DefaultTcpIp(1),
+       .ping = DefaultPings(1),
+       .domain = {"FAIL", "Domain names do not match. The other node domain name is .TarnDom"}},
+      {.tcpIp = DefaultTcpIp(2),
+       .ping = DefaultPings(2),
+       .domain = {"FAIL", "Domain names do not match. The other node domain name is .TARNDOM"}}}},
+    {"workgroup-member",
+     {{.tcpIp = DefaultTcpIp(1),
+       .ping = DefaultPings(1),
+       .domain = {"FAIL", "This computer is not configured to join a domain."}},
+      {.tcpIp = DefaultTcpIp(2), .ping = DefaultPings(2), .domain = kOtherNodeNotInDomain}}},
+    {"domain-unreadable",
+     {{.tcpIp = DefaultTcpIp(1),
+       .ping = DefaultPings(1),
+       .domain = {"FAIL", "Failed to get the domain information"}},
+      {.tcpIp = DefaultTcpIp(2), .ping = DefaultPings(2), .domain = kOtherNodeNotInDomain}}},
     // ipconfig's output is longer than the agent's reply: five adapters arrive whole, the sixth is
     // cut (and left out), the seventh is missing. The three off the network answer no ping.
     {"many-adapters",
@@ -251,6 +274,7 @@ TEST_P(NetworkScenario, GivesTheNetworkReportItsComputersCallFor) {
         EXPECT_EQ(Utf8(document.Lines(node, ReportCategory::TcpIp)), expected.tcpIp);
         EXPECT_EQ(Utf8(document.Lines(node, ReportCategory::Ping)), expected.ping);
         EXPECT_EQ(Utf8(document.Lines(node, ReportCategory::AdapterSlot)), expected.slots);
+        EXPECT_EQ(Utf8(document.Lines(node, ReportCategory::Domain)), expected.domain);
         // The end marker closes the TCP/IP table in the run, never a category of the document.
         for (std::size_t category = 0; category < console::store::kCategoryCount; ++category) {
             for (const std::u16string& line : document.Lines(node, static_cast<ReportCategory>(category))) {
