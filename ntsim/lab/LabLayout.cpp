@@ -16,14 +16,14 @@ std::filesystem::path LabLayout::NetworkFile() const {
     return m_folder / "network.toml";
 }
 std::filesystem::path LabLayout::FabricFolder() const {
-    return m_folder / "fabric";
+    return m_folder / platform::lab::kFabricFolder;
 }
 std::filesystem::path LabLayout::MachineFile(const std::string& computer) const {
     return m_folder / computer / "machine.toml";
 }
 
 std::filesystem::path LabLayout::StateFolder() const {
-    return m_folder / "state";
+    return m_folder / platform::lab::kStateFolder;
 }
 std::filesystem::path LabLayout::ComputerState(const std::string& computer) const {
     return StateFolder() / computer;

@@ -134,30 +134,6 @@ void ReadOs(TableReader& reader, OsDef& os) {
     reader.Finish();
 }
 
-DriveDef ReadDrive(TableReader& reader) {
-    DriveDef drive;
-    std::string letter = reader.RequireString("letter");
-    if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0])) ||
-        platform::FoldCase(letter[0]) == 'Z') {
-        reader.FailAt("letter",
-                      "expected one drive letter from A to Y (Z is the host file system), found \"" + letter +
-                          "\"");
-    }
-    drive.letter = platform::FoldCase(letter[0]);
-    drive.type = reader
-                     .OptionalChoice<DriveType>("type", {{"fixed", DriveType::Fixed},
-                                                         {"removable", DriveType::Removable},
-                                                         {"cdrom", DriveType::CdRom},
-                                                         {"remote", DriveType::Remote},
-                                                         {"ramdisk", DriveType::RamDisk}})
-                     .value_or(DriveType::Fixed);
-    drive.fileSystem = reader.OptionalString("file_system").value_or("NTFS");
-    drive.label = reader.OptionalString("label").value_or("");
-    drive.fabricDisk = reader.OptionalString("fabric_disk").value_or("");
-    reader.Finish();
-    return drive;
-}
-
 void ReadService(TableReader& reader, std::vector<ServiceDef>& services) {
     std::string name = reader.RequireString("name");
     if (name.empty() || name.size() > platform::kMaxServiceName ||
@@ -334,11 +310,6 @@ std::vector<ServiceDef> BuiltInServices() {
     };
 }
 
-const std::vector<std::string>& ReservedProfileTables() {
-    static const std::vector<std::string> names = {"storage_port"};
-    return names;
-}
-
 const char* ServiceStateWord(ServiceState state) {
     return state == ServiceState::Running ? "running" : "stopped";
 }
@@ -372,12 +343,7 @@ const char* ProductTypeWord(ProductType type) {
 }
 
 const DriveDef* MachineProfile::FindDrive(char letter) const {
-    for (const DriveDef& drive : drives) {
-        if (drive.letter == platform::FoldCase(letter)) {
-            return &drive;
-        }
-    }
-    return nullptr;
+    return storage.FindDrive(letter);
 }
 
 const ServiceDef* MachineProfile::FindService(std::string_view name) const {
@@ -405,16 +371,7 @@ MachineProfile LoadMachineProfile(const std::filesystem::path& file, const std::
         platform::lab::ReadMembership(*membership, profile.membership);
     }
 
-    for (TableReader& reader : root.OptionalTableArray("drive")) {
-        DriveDef drive = ReadDrive(reader);
-        if (profile.FindDrive(drive.letter) != nullptr) {
-            reader.FailAt("letter", std::string("drive ") + drive.letter + ": is given twice");
-        }
-        profile.drives.push_back(std::move(drive));
-    }
-    if (profile.drives.empty()) {
-        profile.drives.push_back(DriveDef{});
-    }
+    profile.storage = platform::storage::ReadStorageProfile(root);
     if (profile.FindDrive(DriveLetterOf(profile.os.systemRoot)) == nullptr) {
         throw LabFileError(profile.file, root.LineOf("os"), "os.system_root",
                            "expected a folder on one of the computer's [[drive]] entries, found \"" +
@@ -481,9 +438,6 @@ MachineProfile LoadMachineProfile(const std::filesystem::path& file, const std::
         profile.services.push_back(std::move(netDetect));
     }
 
-    for (const std::string& name : ReservedProfileTables()) {
-        root.Accept(name);
-    }
     root.Finish();
     return profile;
 }

@@ -7,6 +7,7 @@
 #include "platform/devices/HardwareProfile.h"
 #include "platform/lab/DomainProfile.h"
 #include "platform/services/Service.h"
+#include "platform/storage/StorageProfile.h"
 #include "platform/win32/WinTypes.h"
 
 #include <cstdint>
@@ -31,15 +32,8 @@ struct OsDef {
 
 using platform::lab::MembershipDef;
 
-enum class DriveType { Fixed, Removable, CdRom, Remote, RamDisk };
-
-struct DriveDef {
-    char letter = 'C'; // upper case, not the host drive Z
-    DriveType type = DriveType::Fixed;
-    std::string fileSystem = "NTFS";
-    std::string label;
-    std::string fabricDisk; // the shared disk behind it ("" for a local drive)
-};
+using platform::storage::DriveDef;
+using platform::storage::DriveType;
 
 enum class ServiceState { Stopped, Running };
 enum class ServiceStart { Boot, System, Auto, Demand, Disabled };
@@ -108,8 +102,8 @@ struct MachineProfile {
     std::string computer; // the computer it belongs to
     OsDef os;
     MembershipDef membership;
-    std::vector<DriveDef> drives;     // never empty: C is there by default
-    std::vector<ServiceDef> services; // the built-in services, changed and extended by the file
+    platform::storage::StorageProfile storage; // its drives (never none: C by default) and storage ports
+    std::vector<ServiceDef> services;          // the built-in services, changed and extended by the file
     std::vector<RegistryValueDef> registry;
     std::vector<ShareDef> shares; // beyond the default administrative shares
     std::vector<AdapterDef> adapters;
@@ -139,9 +133,5 @@ std::vector<ServiceDef> BuiltInServices();
 const char* ServiceStateWord(ServiceState state);
 const char* ServiceStartWord(ServiceStart start);
 const char* ProductTypeWord(ProductType type);
-
-// The top-level tables a machine.toml may hold that are accepted but read by later parts of
-// the simulation (storage ports, ...).
-const std::vector<std::string>& ReservedProfileTables();
 
 } // namespace ntsim::lab

@@ -5,6 +5,7 @@
 #include "ntsim/ntlab/LabProcesses.h"
 #include "platform/files/UniqueFd.h"
 #include "platform/lab/LabFileError.h"
+#include "platform/storage/FabricDefinition.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/Utf16.h"
 
@@ -125,7 +126,7 @@ int StartCommand(LabInvocation& invocation) {
     if (!invocation.TakeOnlyLabArgument("start [LAB]")) {
         return kBadInput;
     }
-    lab::LabDefinition definition{lab::LabLayout(invocation.LabFolder()), {}, {}};
+    lab::LabDefinition definition{lab::LabLayout(invocation.LabFolder()), {}, {}, {}};
     try {
         definition = lab::LoadLab(invocation.LabFolder());
     } catch (const platform::lab::LabFileError& error) {
@@ -250,8 +251,8 @@ int ResetCommand(LabInvocation& invocation) {
                      running->first.c_str(), static_cast<int>(running->second));
         return kFailed;
     }
-    // What the lab made under state/: a folder per computer (and the lock file of earlier
-    // versions). Anything else found there is left alone.
+    // What the lab made under state/: a folder per computer, the shared disks' reservations (and
+    // the lock file of earlier versions). Anything else found there is left alone.
     for (const LabComputer& computer : computers) {
         fs::remove_all(layout.ComputerState(computer.name), error);
         if (error) {
@@ -260,6 +261,7 @@ int ResetCommand(LabInvocation& invocation) {
             return kFailed;
         }
     }
+    fs::remove_all(platform::storage::FabricStateFolder(layout.Folder()), error); // the reservations
     fs::remove(layout.StateFolder() / "ntlab.lock", error);
     if (fs::is_empty(layout.StateFolder(), error)) {
         fs::remove(layout.StateFolder(), error);

@@ -1,9 +1,11 @@
 // ntlab status [LAB] [--json]: each computer with its address, up or down, and what its ntnode
-// reports: services and their states, shares, registered RPC endpoints, pipes.
+// reports: services and their states, shares, registered RPC endpoints, pipes; then the shared
+// disks of the fabric and who holds their reservations.
 #include "ntsim/lab/LabDefinition.h"
 #include "ntsim/node/control/NodeControlClient.h"
 #include "ntsim/ntlab/LabCommand.h"
 #include "platform/lab/LabFileError.h"
+#include "platform/storage/Reservations.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -73,6 +75,46 @@ void PrintComputer(const toml::table& computer) {
     }
 }
 
+// The fabric's disks: name, signature, faults and the computer holding the reservation ("" for
+// none; absent when the state cannot be read or the disk vanished).
+toml::array SharedDisks(const lab::LabLayout& layout, const platform::storage::FabricDef& fabric) {
+    platform::storage::ReservationTable reservations(platform::storage::FabricStateFolder(layout.Folder()));
+    toml::array disks;
+    for (const platform::storage::FabricDiskDef& def : fabric.disks) {
+        toml::table disk{{"name", def.name},
+                         {"signature", static_cast<std::int64_t>(def.signature)},
+                         {"ignores_reservations", def.ignoresReservations},
+                         {"reset_fails", def.resetFails},
+                         {"vanished", def.vanished}};
+        std::string holder;
+        if (reservations.Holder(def, holder) == 0) {
+            disk.insert_or_assign("holder", holder);
+        }
+        disks.push_back(std::move(disk));
+    }
+    return disks;
+}
+
+void PrintSharedDisks(const toml::array& disks) {
+    std::printf("shared disks:%s\n", disks.empty() ? " none" : "");
+    for (const toml::node& node : disks) {
+        const toml::table& disk = *node.as_table();
+        char signature[16];
+        std::snprintf(signature, sizeof signature, "0x%08llX",
+                      static_cast<unsigned long long>(Number(disk, "signature")));
+        std::string state = "vanished";
+        if (const std::optional<std::string> holder = disk["holder"].value<std::string>()) {
+            state = holder->empty() ? "free" : "reserved by " + *holder;
+        }
+        for (const char* fault : {"ignores_reservations", "reset_fails"}) {
+            if (disk[fault].value_or(false)) {
+                state += std::string(", ") + fault;
+            }
+        }
+        std::printf("  %s (signature %s): %s\n", Text(disk, "name").c_str(), signature, state.c_str());
+    }
+}
+
 } // namespace
 
 int StatusCommand(LabInvocation& invocation) {
@@ -81,8 +123,10 @@ int StatusCommand(LabInvocation& invocation) {
     }
     lab::LabLayout layout(invocation.LabFolder());
     platform::lab::LabNetwork network;
+    platform::storage::FabricDef fabric;
     try {
         network = platform::lab::LoadLabNetwork(layout.NetworkFile());
+        fabric = platform::storage::LoadFabric(layout.Folder());
     } catch (const platform::lab::LabFileError& error) {
         std::fprintf(stderr, "ntlab: %s\n", error.what());
         return kBadInput;
@@ -101,8 +145,11 @@ int StatusCommand(LabInvocation& invocation) {
         computer.erase("computer");
         computers.push_back(std::move(computer));
     }
+    toml::array disks = SharedDisks(layout, fabric);
     if (invocation.json) {
-        toml::table document{{"lab", layout.Folder().string()}, {"computers", std::move(computers)}};
+        toml::table document{{"lab", layout.Folder().string()},
+                             {"computers", std::move(computers)},
+                             {"shared_disks", std::move(disks)}};
         std::cout << toml::json_formatter(document) << "\n";
         return 0;
     }
@@ -110,6 +157,7 @@ int StatusCommand(LabInvocation& invocation) {
     for (const toml::node& computer : computers) {
         PrintComputer(*computer.as_table());
     }
+    PrintSharedDisks(disks);
     return 0;
 }
 

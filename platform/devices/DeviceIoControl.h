@@ -1,7 +1,8 @@
 #pragma once
 // DeviceIoControl: a control request to a device opened with CreateFileW ("\\.\NAME"). What a
 // code does, and what its input and output buffers hold, is the device's business; the drivers
-// of the simulated computers declare theirs (HealthDriver.h, DetectionDriver.h).
+// of the simulated computers declare theirs (HealthDriver.h, DetectionDriver.h, and the storage
+// ports' and disks' in platform/storage/).
 #include "platform/files/Handle.h"
 #include "platform/win32/WinTypes.h"
 

@@ -4,6 +4,7 @@
 #include "platform/devices/HealthDriver.h"
 #include "platform/devices/internal/SimulatedDrivers.h"
 #include "platform/services/Service.h"
+#include "platform/storage/StorageDeviceNames.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/win32/WinError.h"
 
@@ -73,7 +74,10 @@ DWORD OpenDevice(std::u16string_view name, HANDLE& handle) {
         }
     }
     if (!device) {
-        return ERROR_FILE_NOT_FOUND;
+        DWORD status = platform::storage::OpenStorageDevice(name, device);
+        if (status != ERROR_SUCCESS) {
+            return status;
+        }
     }
     handle = InsertHandle(std::move(device));
     if (handle == nullptr) {

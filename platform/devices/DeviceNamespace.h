@@ -1,7 +1,8 @@
 #pragma once
 // The devices of the computer a process runs on, as CreateFileW opens them by "\\.\NAME":
 // the system health driver "\\.\VltHlth" and the PCI detection driver "\\.\NetDTect", built
-// in the process from the computer's hardware profile.
+// in the process from the computer's hardware profile, and the storage devices
+// (platform/storage/StorageDeviceNames.h).
 #include "platform/win32/WinTypes.h"
 
 #include <string_view>

@@ -1,17 +1,16 @@
 #include "platform/devices/HardwareProfile.h"
 
 #include "platform/devices/EisaId.h"
-#include "platform/lab/LabDirectory.h"
-#include "platform/lab/LabEnvironment.h"
-#include "platform/text/Utf16.h"
-#include "platform/win32/WinError.h"
+#include "platform/lab/OwnMachineProfile.h"
+#include "platform/lab/PrintableText.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace platform::devices {
 
+using platform::lab::IsPrintableAscii;
 using platform::lab::LabFileError;
+using platform::lab::OptionalPrintableText;
 using platform::lab::TableReader;
 
 namespace {
@@ -23,20 +22,6 @@ constexpr std::size_t kMaxRomName = 254; // with its NUL, the most one entry's l
 constexpr std::size_t kRomSize = 65536;  // 0xF0000 to 0xFFFFF
 constexpr std::size_t kMaxEisaSlots = 15;
 constexpr std::size_t kMaxEisaBytes = 65536;
-
-bool IsPrintableAscii(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
-}
-
-std::string PrintableText(TableReader& reader, std::string_view key, std::size_t maxLength,
-                          const std::string& fallback) {
-    std::string text = reader.OptionalString(key).value_or(fallback);
-    if (text.size() > maxLength || !IsPrintableAscii(text)) {
-        reader.FailAt(key, "expected at most " + std::to_string(maxLength) +
-                               " printable ASCII characters, found \"" + text + "\"");
-    }
-    return text;
-}
 
 // 0 to 254, "embedded" (0) or "unknown" (not known to the health driver).
 BYTE ReadSlot(TableReader& reader) {
@@ -135,7 +120,7 @@ void CheckPciTopology(const HardwareProfile& profile, const TableReader& root) {
 }
 
 void ReadMachine(TableReader& reader, HardwareProfile& profile) {
-    profile.board = PrintableText(reader, "board", kMaxBoardText, profile.board);
+    profile.board = OptionalPrintableText(reader, "board", kMaxBoardText, profile.board);
     profile.detectionDriver =
         reader
             .OptionalChoice<DetectionDriver>("detection_driver", {{"running", DetectionDriver::Running},
@@ -173,7 +158,7 @@ void ReadEisa(TableReader& reader, HardwareProfile& profile) {
 
 void ReadRom(TableReader& reader, HardwareProfile& profile) {
     if (reader.OptionalNode("name") != nullptr) {
-        profile.romName = PrintableText(reader, "name", kMaxRomName, "");
+        profile.romName = OptionalPrintableText(reader, "name", kMaxRomName, "");
     }
     profile.romSignature = reader.OptionalString("signature").value_or(profile.romSignature);
     if (!profile.romSignature.empty() &&
@@ -267,30 +252,7 @@ HardwareProfile ReadHardwareProfile(TableReader& root) {
 }
 
 std::shared_ptr<const HardwareProfile> OwnHardware() {
-    std::optional<std::filesystem::path> labFolder = platform::lab::LabFolder();
-    platform::lab::ComputerAddress computer;
-    if (!labFolder || platform::lab::FindComputer(u"", computer) != ERROR_SUCCESS) {
-        return nullptr;
-    }
-    std::filesystem::path file = *labFolder / platform::ToUtf8(computer.name) / "machine.toml";
-
-    static std::mutex mutex;
-    static std::filesystem::path cachedFile;
-    static std::shared_ptr<const HardwareProfile> cached;
-    std::lock_guard lock(mutex);
-    if (file != cachedFile) {
-        cachedFile = file;
-        cached.reset();
-        try {
-            toml::table document = platform::lab::ParseTomlFile(file);
-            TableReader root(document, file.string(), "");
-            cached = std::make_shared<const HardwareProfile>(ReadHardwareProfile(root));
-        } catch (const LabFileError&) {
-            // The lab refused the profile before the computer started; without it the computer
-            // has no devices.
-        }
-    }
-    return cached;
+    return platform::lab::OwnProfilePart<HardwareProfile, &ReadHardwareProfile>();
 }
 
 } // namespace platform::devices

@@ -19,6 +19,11 @@ inline constexpr const char* kAccountVariable = "VTARN_ACCOUNT";          // act
 inline constexpr const char* kTimeScaleVariable = "VTARN_TIME_SCALE";
 inline constexpr const char* kListenAddressVariable = "VTARN_RPC_LISTEN_ADDRESS"; // RPC servers listen here
 
+// The parts of a lab folder the platform reads itself: the shared disks' definition and, under
+// the lab's state folder, their reservations.
+inline constexpr const char* kFabricFolder = "fabric";
+inline constexpr const char* kStateFolder = "state";
+
 // The parts of a computer's state folder that the computer's own processes use directly.
 inline constexpr const char* kDrivesFolder = "drives";        // drives/<letter>/ holds drive <letter>:
 inline constexpr const char* kMachineKeyFile = "machine.key"; // the computer's own logon secret

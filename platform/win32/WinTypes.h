@@ -51,6 +51,12 @@ constexpr DWORD INFINITE = 0xFFFFFFFF;
 
 inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
 
+// A signed 64-bit quantity as the system's records carry it (offsets and lengths of disks).
+struct LARGE_INTEGER {
+    LONGLONG QuadPart;
+    friend bool operator==(const LARGE_INTEGER&, const LARGE_INTEGER&) = default;
+};
+
 struct GUID {
     DWORD Data1;
     WORD Data2;

@@ -75,13 +75,17 @@ class ProbedAgent : public DeploymentLab {
 protected:
     ProbedAgent() : ProbedAgent(kHead + kAdapter + kCluster, kNode2Profile) {}
 
-    // With the given profiles, and `segments` added to the lab's network.toml.
+    // With the given profiles, `segments` added to the lab's network.toml and the shared disks
+    // of `fabric` (fabric/disks.toml; none when empty).
     ProbedAgent(const std::string& node1Profile, const std::string& node2Profile,
-                const std::string& segments = "") {
+                const std::string& segments = "", const std::string& fabric = "") {
         m_nodes.Stop(deploytest::kNode);
         fs::remove_all(Layout().ComputerState(deploytest::kNode));
         WriteNode1Profile(node1Profile);
         m_lab.Write("NODE2/machine.toml", node2Profile);
+        if (!fabric.empty()) {
+            m_lab.Write("fabric/disks.toml", fabric);
+        }
         std::ofstream(Layout().NetworkFile(), std::ios::app) << segments;
         m_nodes.Start(deploytest::kNode);
         m_nodes.Start("NODE2");
@@ -429,7 +433,7 @@ class DefaultLabAgent : public ProbedAgent {
 protected:
     DefaultLabAgent()
         : ProbedAgent(DefaultLabFile("NODE1/machine.toml"), DefaultLabFile("NODE2/machine.toml"),
-                      "\n[[segment]]\nname = \"interconnect\"\n") {}
+                      "\n[[segment]]\nname = \"interconnect\"\n", DefaultLabFile("fabric/disks.toml")) {}
 };
 
 TEST_F(DefaultLabAgent, PassesEverySystemSoftwareAndNetworkCheck) {

@@ -58,14 +58,14 @@ type = "REG_DWORD"
 raw = "01 02 03"
 
 [[storage_port]]
-anything = "accepted for later"
+kind = "scsi"
 )");
     ntsim::lab::LabDefinition definition = ntsim::lab::LoadLab(lab.Folder());
     const ntsim::lab::MachineProfile& profile = *definition.FindProfile("NODE1");
     EXPECT_EQ(profile.os.majorVersion, 4u);
     EXPECT_EQ(profile.os.servicePack, "Service Pack 6");
-    ASSERT_EQ(profile.drives.size(), 1u);
-    EXPECT_EQ(profile.drives[0].letter, 'C');
+    ASSERT_EQ(profile.storage.drives.size(), 1u);
+    EXPECT_EQ(profile.storage.drives[0].letter, 'C');
     ASSERT_NE(profile.FindService("ClusSvc"), nullptr);
     EXPECT_EQ(profile.FindService("ClusSvc")->displayName, "Cluster Server");
     EXPECT_EQ(profile.FindService("rpcss")->state, ntsim::lab::ServiceState::Stopped);
@@ -103,6 +103,14 @@ administers = ["NODE1"]
 [workstation]
 computer = "NODE1"
 account = "Administrator"
+)";
+
+const std::string kGoodFabric = R"([[disk]]
+name = "shared"
+signature = 1
+[[disk.partition]]
+offset = 32256
+length = 1048576
 )";
 
 const BadFileCase kBadFiles[] = {
@@ -179,6 +187,67 @@ const BadFileCase kBadFiles[] = {
     {"based on no path", "NODE1/machine.toml", "\nbased_on = 3\n", 2, "based_on", "expected the path"},
     {"based on itself", "NODE1/machine.toml", "based_on = \"../NODE1/machine.toml\"\n", 1, "based_on",
      "leads back"},
+    {"disk signature zero", "fabric/disks.toml",
+     "[[disk]]\nname = \"a\"\nsignature = 0\n[[disk.partition]]\noffset = 512\nlength = 512\n", 3,
+     "disk[1].signature", "from 1 to 4294967295"},
+    {"partition off a sector", "fabric/disks.toml",
+     "[[disk]]\nname = \"a\"\nsignature = 1\n[[disk.partition]]\noffset = 1000\nlength = 512\n", 5,
+     "disk[1].partition[1].offset", "multiple of the sector size"},
+    {"overlapping partitions", "fabric/disks.toml",
+     "[[disk]]\nname = \"a\"\nsignature = 1\n[[disk.partition]]\noffset = 512\nlength = 1024\n"
+     "[[disk.partition]]\noffset = 1024\nlength = 512\n",
+     8, "disk[1].partition[2].offset", "overlaps"},
+    {"disk smaller than its partitions", "fabric/disks.toml",
+     "[[disk]]\nname = \"a\"\nsignature = 1\nsize = 1024\n[[disk.partition]]\noffset = 512\nlength = 1024\n",
+     4, "disk[1].size", "at least the end of the last partition"},
+    {"disk twice", "fabric/disks.toml",
+     "[[disk]]\nname = \"a\"\nsignature = 1\n[[disk.partition]]\noffset = 512\nlength = 512\n"
+     "[[disk]]\nname = \"a\"\nsignature = 2\n[[disk.partition]]\noffset = 512\nlength = 512\n",
+     8, "disk[2].name", "given twice"},
+    {"misspelt fault", "fabric/disks.toml",
+     "[[disk]]\nname = \"a\"\nsignature = 1\nignore_reservations = true\n[[disk.partition]]\noffset = 512\n"
+     "length = 512\n",
+     4, "disk[1].ignore_reservations", "unknown field"},
+    {"unknown shared disk", "NODE1/machine.toml",
+     "[[storage_port]]\n[[drive]]\nletter = \"C\"\n[[drive]]\nletter = \"E\"\nfabric_disk = \"nothere\"\n", 4,
+     "drive[2].fabric_disk", "\"nothere\""},
+    {"partition beyond the disk", "NODE1/machine.toml",
+     "[[storage_port]]\n[[drive]]\nletter = \"C\"\n[[drive]]\nletter = \"E\"\nfabric_disk = "
+     "\"shared\"\npartition = 2\n",
+     4, "drive[2].partition", "has 1 partition"},
+    {"file system not the partition's", "NODE1/machine.toml",
+     "[[storage_port]]\n[[drive]]\nletter = \"C\"\n[[drive]]\nletter = \"E\"\nfabric_disk = "
+     "\"shared\"\nfile_system = "
+     "\"FAT\"\n",
+     4, "drive[2].file_system", "holds \"NTFS\""},
+    {"shared drive without a port", "NODE1/machine.toml",
+     "[[drive]]\nletter = \"E\"\nfabric_disk = \"shared\"\n", 3, "drive[1].fabric_disk", "[[storage_port]]"},
+    {"drive behind a port the computer lacks", "NODE1/machine.toml",
+     "[[storage_port]]\n\n[[drive]]\nletter = \"E\"\nport = 1\n", 5, "drive[1].port", "from 0"},
+    {"alignment mask", "NODE1/machine.toml", "[[storage_port]]\nalignment_mask = 6\n", 2,
+     "storage_port[1].alignment_mask", "one less than a power of two"},
+    {"driver version form", "NODE1/machine.toml", "[[storage_port]]\ndriver_version = \"2\"\n", 2,
+     "storage_port[1].driver_version", "\"major.minor\""},
+    {"revision of another driver", "NODE1/machine.toml", "[[storage_port]]\nrevision = \"1.0\"\n", 2,
+     "storage_port[1].revision", "unknown field"},
+    {"two ports of one name", "NODE1/machine.toml",
+     "[[storage_port]]\nkind = \"scsi\"\n[[storage_port]]\nkind = \"scsi\"\nnumber = 0\n", 5,
+     "storage_port[2].number", "given twice"},
+    {"a logical unit twice", "NODE1/machine.toml",
+     "[[storage_port]]\n[[storage_port.device]]\ntarget = 1\nluns = 4\n[[storage_port.device]]\ntarget = 1\n"
+     "lun = 3\n",
+     5, "storage_port[1].device", "given twice"},
+    {"too many units on a bus", "NODE1/machine.toml",
+     "[[storage_port]]\n[[storage_port.device]]\ntarget = 1\nluns = 200\n[[storage_port.device]]\ntarget = "
+     "2\n"
+     "luns = 200\n",
+     5, "storage_port[1].device", "more than 255"},
+    {"unit on a bus the port lacks", "NODE1/machine.toml",
+     "[[storage_port]]\n[[storage_port.device]]\nbus = 1\ntarget = 1\n", 3, "storage_port[1].device[1].bus",
+     "from 0 to 0"},
+    {"box product of a disk", "NODE1/machine.toml",
+     "[[storage_port]]\n[[storage_port.device]]\ntarget = 1\nbox_product = \"X\"\n", 4,
+     "storage_port[1].device[1].box_product", "unknown field"},
 };
 
 void PrintTo(const BadFileCase& c, std::ostream* out) {
@@ -192,6 +261,7 @@ TEST_P(BadLabFile, NamesFileLineFieldAndExpectation) {
     labtest::TempLab lab;
     lab.Write("network.toml", kGoodNetwork);
     lab.Write("NODE1/machine.toml", "");
+    lab.Write("fabric/disks.toml", kGoodFabric);
     lab.Write(c.file, c.content);
     try {
         ntsim::lab::LoadLab(lab.Folder());

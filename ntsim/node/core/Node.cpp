@@ -41,7 +41,7 @@ const platform::lab::ComputerDef& FindComputer(const platform::lab::LabNetwork& 
 // computer's own tools in it.
 void PrepareDrives(const lab::LabLayout& layout, const lab::MachineProfile& profile,
                    const platform::DriveMap& drives) {
-    for (const lab::DriveDef& drive : profile.drives) {
+    for (const lab::DriveDef& drive : profile.storage.drives) {
         MakeFolder(layout.DrivesFolder(profile.computer) / std::string(1, drive.letter));
     }
     platform::NtPathParts parts;
@@ -74,7 +74,7 @@ std::vector<Share> AdministrativeShares(const lab::MachineProfile& profile) {
     ipc.type = STYPE_IPC | STYPE_SPECIAL;
     ipc.remark = u"Remote IPC";
     shares.push_back(ipc);
-    for (const lab::DriveDef& drive : profile.drives) {
+    for (const lab::DriveDef& drive : profile.storage.drives) {
         if (drive.type == lab::DriveType::Fixed) {
             Share root;
             root.name = {static_cast<char16_t>(drive.letter), u'$'};
