@@ -26,6 +26,10 @@ public:
     // Close: 0.
     void Serve(CommandRecord& record);
 
+    // Closes the device command 0 opened, if it is still open: the client has gone without
+    // command 1 (its script stopped midway, or the pipe broke).
+    void CloseDevice() { m_device.Reset(); }
+
     HANDLE Device() const { return m_device.Get(); }
 
 private:

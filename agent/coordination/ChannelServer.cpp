@@ -185,6 +185,7 @@ DWORD ServeChannel(ChannelCommands& commands) {
     }
     FlushFileBuffers(pipe.Get());
     DisconnectNamedPipe(pipe.Get());
+    commands.CloseDevice();
     return status;
 }
 

@@ -14,8 +14,8 @@ namespace agent::coordination {
 //  - ERROR_INVALID_DATA (13) when a request is not one whole record;
 //  - ERROR_SEM_TIMEOUT (121) when the client, connected, stays silent for 10 waits of 5000 ms;
 //  - otherwise the status of the last command served (0 when none was).
-// On every path the pipe is flushed, disconnected and closed and the name taken out of
-// "NullSessionPipes" again.
+// On every path the pipe is flushed, disconnected and closed, a device the client left open is
+// closed and the name taken out of "NullSessionPipes" again.
 DWORD ServeChannel(ChannelCommands& commands);
 
 } // namespace agent::coordination

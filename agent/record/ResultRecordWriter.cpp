@@ -49,7 +49,7 @@ void ResultRecordWriter::Clear() {
 
 bool ResultRecordWriter::BeginItem(std::u16string_view token) {
     m_pending = m_length;
-    m_fits = !m_dropped && !token.empty();
+    m_fits = (m_closing || !m_dropped) && !token.empty();
     for (WCHAR c : token) {
         PutRaw(c);
     }
@@ -71,8 +71,10 @@ bool ResultRecordWriter::EndItem() {
 }
 
 void ResultRecordWriter::PutRaw(WCHAR c) {
-    // One place is always kept for the terminating NUL.
-    if (!m_fits || m_pending + 1 >= m_capacity) {
+    // One place is always kept for the terminating NUL, and the room kept for a closing item
+    // for that item.
+    const std::size_t kept = m_closing ? 0 : m_kept;
+    if (!m_fits || m_pending + 1 + kept >= m_capacity) {
         m_fits = false;
         return;
     }

@@ -11,6 +11,14 @@
 // item is dropped too, so that what the record holds is always a complete prefix of what the
 // agent meant to write and no reader takes a later verdict for the outcome of an earlier,
 // missing test.
+//
+// A test keeps room for its closing verdict (KeepRoomForClosing) before it writes its items;
+// AppendClosing writes the verdict into that room even after a drop, so that a test that lost
+// items for lack of room still ends in its verdict (its fail verdict, since it lost items):
+//
+//   writer.KeepRoomForClosing(token::kSharedStorageFail.size());
+//   ... items of the test ...
+//   writer.AppendClosing(failed || writer.Dropped() ? token::kSharedStorageFail : token::kSharedStoragePass);
 #include "agent/include/ResultRecordTokens.h"
 #include "platform/win32/WinTypes.h"
 
@@ -75,6 +83,21 @@ public:
         return EndItem();
     }
 
+    // Keeps the last `characters` places before the terminator for a closing item: the items
+    // after this call stop short of them. Replaces any room kept before.
+    void KeepRoomForClosing(std::size_t characters) { m_kept = characters; }
+
+    // token + value pieces, written into the whole buffer, the kept room included, even after
+    // an item was dropped; the kept room is given back. Later items are still dropped once one
+    // was. Returns whether the item was written.
+    template <typename... Pieces> bool AppendClosing(std::u16string_view token, const Pieces&... value) {
+        m_closing = true;
+        const bool written = Append(token, value...);
+        m_closing = false;
+        m_kept = 0;
+        return written;
+    }
+
     // Starts the record over with a leading heading at its very first character (procedure
     // 9's "TTD|"), clearing what the buffer held, and appends from there on.
     template <typename... Pieces> bool WriteLeading(std::u16string_view token, const Pieces&... value) {
@@ -82,7 +105,8 @@ public:
         return Append(token, value...);
     }
 
-    // Whether an item has been dropped for lack of room (or for an empty token).
+    // Whether an item has been dropped for lack of room (or for an empty token) since the
+    // record started.
     bool Dropped() const { return m_dropped; }
 
     std::size_t Length() const { return m_length; }
@@ -108,6 +132,8 @@ private:
     std::size_t m_pending = 0; // end of the item being written
     bool m_fits = false;       // the item being written still fits
     bool m_dropped = false;
+    std::size_t m_kept = 0; // places kept for a closing item
+    bool m_closing = false; // the closing item is being written
 };
 
 } // namespace resultrecord

@@ -212,24 +212,7 @@ class MachineProbesLab : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         lab = new labtest::TempLab;
-        std::vector<std::uint16_t> ports = labtest::FreePorts(Computers().size() + 1);
-        std::string network = "[[domain]]\nname = \"TARNDOM\"\n";
-        std::string administers;
-        std::size_t next = 0;
-        for (const auto& [name, profile] : Computers()) {
-            network += "\n[[computer]]\nname = \"" + name +
-                       "\"\ndomain = \"TARNDOM\"\nport = " + std::to_string(ports[next++]) + "\n";
-            administers += "\"" + name + "\", ";
-            lab->Write(name + "/machine.toml", profile);
-        }
-        network += "\n[[computer]]\nname = \"ADMINWS\"\ndomain = \"TARNDOM\"\nport = " +
-                   std::to_string(ports[next]) +
-                   "\n\n[[account]]\nname = \"Administrator\"\ndomain = \"TARNDOM\"\npassword = \"right\"\n"
-                   "administers = [" +
-                   administers +
-                   "\"ADMINWS\"]\n\n[workstation]\ncomputer = \"ADMINWS\"\naccount = \"Administrator\"\n";
-        lab->Write("network.toml", network);
-        lab->Write("ADMINWS/machine.toml", "");
+        lab->WriteComputers(Computers(), labtest::FreePorts(Computers().size() + 1));
         ChildProgram start(BuildProgram("ntlab"), LabArguments({"start"}));
         started = start.WaitForExit() == 0;
         startOutput = start.Output();

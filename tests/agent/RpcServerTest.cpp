@@ -121,42 +121,6 @@ TEST_F(AgentRpcServer, ServesAnonymousCallersOnlyPing) {
     }
 }
 
-struct UnbuiltCase {
-    Opnum procedure;
-    std::function<RPC_STATUS(handle_t)> call;
-};
-
-// Every output buffer at the size the console passes.
-struct ConsoleBuffers {
-    WCHAR a[kStorageRecordChars];
-    WCHAR b[kIpConfigChars];
-    WCHAR c[kReserveReleaseChars];
-    LONG in1 = 0;
-    LONG in2 = 0;
-};
-
-TEST_F(AgentRpcServer, AnswersProceduresWithoutProbeWithCallNotImplemented) {
-    auto buffers = std::make_unique<ConsoleBuffers>();
-    ConsoleBuffers& x = *buffers;
-    const UnbuiltCase cases[] = {
-        {kTestStorage, [&](handle_t h) { return TestStorage(h, nullptr, 0, x.a, kStorageRecordChars); }},
-        {kGetControllerSlots,
-         [&](handle_t h) { return GetControllerSlots(h, 1, &x.in1, x.a, kControllerSlotsChars); }},
-        {kGetDriverRevision,
-         [&](handle_t h) { return GetDriverRevision(h, 1, 2, &x.in1, x.a, kDriverRevisionChars); }},
-        {kTestSharedDrives,
-         [&](handle_t h) {
-             return TestSharedDrives(h, u"NODE1", x.a, kSharedDrivesSummaryChars, x.b, kSharedDrivesChars,
-                                     x.c, kReserveReleaseChars);
-         }},
-        {kDetectStorageBox, [&](handle_t h) { return DetectStorageBox(h, 1, 0, x.a, kStorageBoxChars); }},
-    };
-    AgentBinding binding(u"ncacn_np:");
-    for (const UnbuiltCase& c : cases) {
-        EXPECT_EQ(c.call(binding.Handle()), ERROR_CALL_NOT_IMPLEMENTED) << "procedure " << c.procedure;
-    }
-}
-
 // A server of its own, to look at what its stop leaves behind.
 TEST(AgentRpcServerStop, UnregistersItsEndpointsAndStopsAnswering) {
     InstallAuthenticatedPipes();

@@ -202,8 +202,8 @@ TEST_F(VtarnBatchOnLab, ATwoNodeRunWritesItsJsonToStandardOutputAndItsOtherLines
     std::string message;
     EXPECT_TRUE(console::store::OpenDocumentFile(Path("run.tarn"), saved, message)) << message;
     EXPECT_EQ(saved.nodeCount, 2);
-    // The default lab's computers pass every category the agent can answer for, and each pings
-    // every address of the other.
+    // The default lab's computers pass every category the agent can answer for (their shared disks
+    // too), and each pings every address of the other.
     const std::vector<std::u16string> pings[] = {
         {u"PASS", u"ping  10.10.1.12", u"PASS", u"ping  192.168.100.2"},
         {u"PASS", u"ping  10.10.1.11", u"PASS", u"ping  192.168.100.1"},
@@ -212,7 +212,7 @@ TEST_F(VtarnBatchOnLab, ATwoNodeRunWritesItsJsonToStandardOutputAndItsOtherLines
         SCOPED_TRACE("node " + std::to_string(node));
         for (const ReportCategory category :
              {ReportCategory::Header, ReportCategory::AdapterSlot, ReportCategory::Domain,
-              ReportCategory::TcpIp, ReportCategory::SystemSoftware}) {
+              ReportCategory::TcpIp, ReportCategory::Storage, ReportCategory::SystemSoftware}) {
             ASSERT_FALSE(saved.Lines(node, category).empty()) << static_cast<int>(category);
             EXPECT_EQ(saved.Lines(node, category).front(), u"PASS") << static_cast<int>(category);
         }

@@ -120,6 +120,40 @@ TEST(ResultRecordWriter, ItemThatDoesNotFitIsDroppedWholeAndEndsTheRecord) {
     EXPECT_TRUE(buffer.CleanAfter(12));
 }
 
+TEST(ResultRecordWriter, ATestThatLostItemsStillEndsInItsVerdict) {
+    ReplyBuffer buffer(24);
+    ResultRecordWriter writer(buffer.Data(), buffer.Capacity());
+    writer.KeepRoomForClosing(ts::token::kSharedStorageFail.size());     // 7: items end at 16 characters
+    EXPECT_TRUE(writer.Append(ts::token::kAdapterSlotFail, u"missing")); // 12 characters
+    EXPECT_FALSE(writer.Append(ts::token::SharedDrivePass(0)));          // would end at 20
+    EXPECT_TRUE(writer.Dropped());
+    EXPECT_TRUE(writer.AppendClosing(ts::token::kSharedStorageFail));
+    EXPECT_EQ(buffer.Record(), u"|MSF|missing|TTFTD|");
+    // The room is spent and the record stays a prefix plus its verdict.
+    EXPECT_FALSE(writer.Append(ts::token::kAdapterTestPass));
+    EXPECT_EQ(buffer.Record(), u"|MSF|missing|TTFTD|");
+    EXPECT_TRUE(buffer.CleanAfter(19));
+}
+
+TEST(ResultRecordWriter, RoomKeptForAVerdictIsNoRoomForAnythingElse) {
+    ReplyBuffer buffer(16);
+    ResultRecordWriter writer(buffer.Data(), buffer.Capacity());
+    writer.KeepRoomForClosing(5);
+    EXPECT_TRUE(writer.Append(ts::token::kAdapterTestPass, u"abcde")); // 10 characters, the most
+    writer.KeepRoomForClosing(5);
+    EXPECT_TRUE(writer.AppendClosing(ts::token::kAdapterTestPass)); // 15 with the verdict
+    EXPECT_FALSE(writer.Dropped());
+    EXPECT_EQ(buffer.Record(), u"|TTP|abcde|TTP|");
+    // A verdict longer than the room kept for it does not fit either.
+    ReplyBuffer small(12);
+    ResultRecordWriter narrow(small.Data(), small.Capacity());
+    narrow.KeepRoomForClosing(2);
+    EXPECT_TRUE(narrow.Append(ts::token::kAdapterTestPass, u"abc"));
+    EXPECT_FALSE(narrow.AppendClosing(ts::token::kSharedStorageFail));
+    EXPECT_EQ(small.Record(), u"|TTP|abc");
+    EXPECT_TRUE(small.CleanAfter(8));
+}
+
 TEST(ResultRecordWriter, DropsEverythingWithoutRoom) {
     for (std::size_t capacity : {0u, 1u}) {
         ReplyBuffer buffer(capacity);

@@ -3,7 +3,8 @@
 // commands open "\\.\Q:", reserve with flag 1, close and an unknown command 7 with status 42,
 // printing "<command> <transact status> <reply status>" for each; `... COMPUTER size:N` sends a
 // message of N bytes instead of a record and prints what the read of the reply gave; `...
-// COMPUTER silent` opens the channel and sends nothing for twice node 1's bound. Prints
+// COMPUTER silent` opens the channel and sends nothing for twice node 1's bound; `... COMPUTER
+// open:PATH` has node 1 open PATH and goes without closing it, printing the reply's status. Prints
 // "connect <status>" and exits 1 when the channel cannot be opened.
 #include "agent/coordination/ChannelClient.h"
 #include "agent/coordination/ChannelPipe.h"
@@ -74,11 +75,25 @@ int StaySilent(const std::u16string& computer) {
     return status == 0 ? 0 : 1;
 }
 
+int OpenAndLeave(const std::u16string& computer, const std::u16string& path) {
+    ChannelClient client;
+    DWORD status = client.Connect(computer);
+    if (status != 0) {
+        std::printf("connect %u\n", status);
+        return 1;
+    }
+    CommandRecord record{path, kOpenDevice, 0, 0};
+    status = client.Transact(record);
+    std::printf("%u %u\n", status, record.status);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: coordination_channel_peer COMPUTER commands|size:BYTES|silent\n");
+        std::fprintf(stderr,
+                     "usage: coordination_channel_peer COMPUTER commands|size:BYTES|silent|open:PATH\n");
         return 2;
     }
     const std::u16string computer = platform::ToUtf16(argv[1]);
@@ -88,6 +103,8 @@ int main(int argc, char** argv) {
         result = SendCommands(computer);
     } else if (script == "silent") {
         result = StaySilent(computer);
+    } else if (script.rfind("open:", 0) == 0) {
+        result = OpenAndLeave(computer, platform::ToUtf16(script.substr(5)));
     } else if (script.rfind("size:", 0) == 0) {
         result = SendMessageOfSize(computer, std::stoul(script.substr(5)));
     }

@@ -136,6 +136,26 @@ void TempLab::WriteBasedOn(const std::filesystem::path& source) const {
     Write("network.toml", text);
 }
 
+void TempLab::WriteComputers(const std::map<std::string, std::string>& profiles,
+                             const std::vector<std::uint16_t>& ports) const {
+    std::string network = "[[domain]]\nname = \"TARNDOM\"\n";
+    std::string administers;
+    std::size_t next = 0;
+    for (const auto& [name, profile] : profiles) {
+        network += "\n[[computer]]\nname = \"" + name +
+                   "\"\ndomain = \"TARNDOM\"\nport = " + std::to_string(ports.at(next++)) + "\n";
+        administers += "\"" + name + "\", ";
+        Write(name + "/machine.toml", profile);
+    }
+    network +=
+        "\n[[computer]]\nname = \"ADMINWS\"\ndomain = \"TARNDOM\"\nport = " + std::to_string(ports.at(next)) +
+        "\n\n[[account]]\nname = \"Administrator\"\ndomain = \"TARNDOM\"\npassword = \"right\"\n"
+        "administers = [" +
+        administers + "\"ADMINWS\"]\n\n[workstation]\ncomputer = \"ADMINWS\"\naccount = \"Administrator\"\n";
+    Write("network.toml", network);
+    Write("ADMINWS/machine.toml", "");
+}
+
 std::vector<std::uint16_t> FreePorts(std::size_t count) {
     std::vector<platform::UniqueFd> sockets;
     std::vector<std::uint16_t> ports;

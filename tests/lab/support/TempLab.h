@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ public:
     // ports: every TOML file of it is here as a file `based_on` the original, other files are
     // copied, and network.toml lists the computers anew with their ports.
     void WriteBasedOn(const std::filesystem::path& source) const;
+
+    // A lab of the computers `profiles` names (each with its machine.toml), members of TARNDOM,
+    // and the workstation ADMINWS, on `ports` (one a computer, then the workstation's):
+    // Administrator administers them all.
+    void WriteComputers(const std::map<std::string, std::string>& profiles,
+                        const std::vector<std::uint16_t>& ports) const;
 
 private:
     void ReportLogs() const;
