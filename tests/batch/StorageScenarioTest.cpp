@@ -74,6 +74,12 @@ const Lines kIgnoredShared = Join({{"FAIL", " Verify shared storage."},
                                    kDriveF,
                                    kReserveDrive1,
                                    {"AFAIL", " Perform SCSI Reserve/Release test on Physical Drive  2"}});
+const Lines kNoSharedDrive{"FAIL", " Verify shared storage.", "MFAIL", " No shared drive found."};
+const Lines kOtherLetterShared = Join({{"FAIL", " Verify shared storage."},
+                                       kDriveE,
+                                       {"APASS", " On Node 2, detect share drive  G:"},
+                                       kReserveDrive1,
+                                       {"AFAIL", " Perform SCSI Reserve/Release test on Physical Drive  2"}});
 // With the cluster disk driver running the box is not examined and the drives are not tested.
 const Lines kClusDiskBox{"AWARN", " Detect Veltra external storage device.", "MWARN",
                          " This operation will not be performed with the MSC clusdisk driver running."};
@@ -89,6 +95,19 @@ const Scenario kScenarios[] = {
      "--config tessel --node NODE1 --node NODE2",
      {Join({TesselNode("FAIL"), kBoxFound, kIgnoredShared}),
       Join({TesselNode("FAIL"), kBoxFound, kIgnoredShared})}},
+    // NODE1 has no host controller: its test stops after the adapter, and node 2 finds no drive
+    // shared with it.
+    {"scenarios/storage-adapter-missing",
+     "--config tessel --node NODE1 --node NODE2",
+     {Join({{"FAIL", "Storage Tests", "FAIL", " Detect: Veltra FC-2100 Fibre Channel Host Adapter", "MFAIL",
+             " Veltra FC-2100 Fibre Channel Host Adapter  : not found."},
+            kNoSharedDrive}),
+      Join({TesselNode("FAIL"), kBoxFound, kNoSharedDrive})}},
+    // NODE2 sees the data disk as G:, NODE1 as F:: the reserve/release test of that disk fails.
+    {"scenarios/other-drive-letter",
+     "--config tessel --node NODE1 --node NODE2",
+     {Join({TesselNode("FAIL"), kBoxFound, kOtherLetterShared}),
+      Join({TesselNode("FAIL"), kBoxFound, kOtherLetterShared})}},
     // The default lab's computers have no Emulex adapter: the Orrin kit stops after the slots.
     {"default", "--config orrin --node NODE1 --node NODE2", {kNoEmulex, kNoEmulex}},
     {"scenarios/clusdisk-running",
