@@ -271,6 +271,8 @@ AdapterDef ReadAdapter(TableReader& reader) {
     adapter.description = reader.OptionalString("description").value_or(adapter.name);
     adapter.mac = reader.OptionalString("mac").value_or("");
     adapter.segment = reader.OptionalString("segment").value_or("");
+    adapter.tokenRing =
+        reader.OptionalChoice<bool>("kind", {{"ethernet", false}, {"token_ring", true}}).value_or(false);
     adapter.dhcp = reader.OptionalBool("dhcp").value_or(false);
     for (TableReader& address : reader.OptionalTableArray("address")) {
         AddressDef def;

@@ -80,6 +80,7 @@ struct AdapterDef {
     std::string description; // e.g. "3Com Etherlink XL"
     std::string mac;         // "00-A0-24-11-22-33"
     std::string segment;     // the network segment it is plugged into
+    bool tokenRing = false;  // a Token Ring adapter rather than an Ethernet one
     bool dhcp = false;
     std::vector<AddressDef> addresses;
     std::vector<std::string> gateways;

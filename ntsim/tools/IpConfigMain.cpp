@@ -27,7 +27,7 @@ std::string Lower(std::string text) {
 }
 
 void PrintAdapter(const ntsim::lab::AdapterDef& adapter, bool all) {
-    WriteLine("Ethernet adapter " + adapter.name + ":");
+    WriteLine((adapter.tokenRing ? "Token Ring adapter " : "Ethernet adapter ") + adapter.name + ":");
     WriteLine();
     if (all) {
         Field("Description", adapter.description);

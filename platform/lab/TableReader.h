@@ -21,7 +21,8 @@ namespace platform::lab {
 
 // A lab file may start from another: a top-level `based_on = "path"` (relative to the file's
 // folder) reads that file first and lays this one over it (tables combined key by key, any other
-// value replacing the base's whole), so that a scenario lab states only what it changes.
+// value, a table written inline included, replacing the base's whole), so that a scenario lab
+// states only what it changes.
 inline constexpr std::string_view kBasedOnKey = "based_on";
 
 // Parses a TOML file and what it is based on; a missing file, a syntax error or a loop of

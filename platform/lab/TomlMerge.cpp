@@ -5,7 +5,8 @@ namespace platform::lab {
 void MergeOnto(toml::table& base, const toml::table& overlay) {
     for (const auto& [key, value] : overlay) {
         toml::node* existing = base.get(key.str());
-        if (existing != nullptr && existing->is_table() && value.is_table()) {
+        if (existing != nullptr && existing->is_table() && value.is_table() &&
+            !value.as_table()->is_inline()) {
             MergeOnto(*existing->as_table(), *value.as_table());
         } else {
             value.visit([&](const auto& copy) { base.insert_or_assign(key, copy); });

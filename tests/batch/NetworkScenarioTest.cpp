@@ -1,6 +1,6 @@
 // The network scenario labs of labs/scenarios, each run as a two-node verification by vtarn
-// --batch: the TCP/IP and Ping categories of the saved report, line by line, for both nodes, from
-// the computers' own ipconfig and ping.
+// --batch: the Adapter slot, Domain, TCP/IP and Ping categories of the saved report, line by
+// line, for both nodes, from the computers' own hardware, security policy, ipconfig and ping.
 #include "tests/batch/ScenarioLab.h"
 #include "tests/interpret/LineTexts.h"
 
@@ -25,14 +25,10 @@ const Lines kDhcp{"FAIL", "Static IP address.", "MFAIL", "The IP address is not 
 const std::string kEligibleText =
     "Eligible to be configured as a private communication link for the cluster.";
 const Lines kEligible{"PASS", kEligibleText};
-const Lines kNotEligible{
-    "WARN",
-    kEligibleText,
-    "MPASS",
-    "WINS server is specified.",
-    "MPASS",
-    "Not a single IP subnet. For this adapter to be configured as a private communication "
-    "link, it must have a single IP subnet."};
+const std::string kNotSingleSubnet = "Not a single IP subnet. For this adapter to be configured as a private "
+                                     "communication link, it must have a single IP subnet.";
+const Lines kNotEligible{"WARN",  kEligibleText,   "MPASS", "WINS server is specified.",
+                         "MPASS", kNotSingleSubnet};
 const Lines kSubnetsApart{"APASS", "Verify subnet masks."};
 const std::string kNotRunning =
     "TCP/IP is not running on the system, or there is a network configuration problem.";
@@ -74,9 +70,17 @@ Lines DefaultPings(int node) {
     return Join({Answers("10.10.1.1" + other), Answers("192.168.100." + other)});
 }
 
+// The Adapter slot category of the default lab's computers: both EtherLink adapters, slots 1 and 2.
+const Lines kDefaultSlots{"PASS", " 3Com EtherLink XL PCI Adapter: 1, 2"};
+
+const Lines kOtherNodeNotInDomain{
+    "FAIL", "Domain names do not match. The other node is not configured to join a domain."};
+
 struct NodeNetwork {
     Lines tcpIp;
     Lines ping;
+    Lines slots = kDefaultSlots;
+    Lines domain = {"PASS", "TARNDOM"};
 };
 
 struct Scenario {
@@ -173,6 +177,57 @@ const Scenario kScenarios[] = {
     {"no-ping-tool",
      {{DefaultTcpIp(1), {"FAIL", "Cannot find the \"\"ping\"\" command."}},
       {DefaultTcpIp(2), DefaultPings(2)}}},
+    // The Token Ring adapter follows the Ethernet ones in the report, with its own address and
+    // gateway only; it is on no segment, so NODE2's ping of it goes unanswered.
+    {"token-ring-between-ethernet",
+     {{Join({Heading("PASS"),
+             {"APASS", kAdapter},
+             Address("10.10.1.11", "255.255.255.0"),
+             kStatic,
+             kEligible,
+             {"APASS", kAdapter},
+             Address("192.168.100.1", "255.255.255.0"),
+             kStatic,
+             kEligible,
+             {"APASS", "IBM Token-Ring PCI Adapter"},
+             Address("172.16.0.11", "255.255.0.0"),
+             kStatic,
+             {"WARN", kEligibleText, "MPASS", kNotSingleSubnet},
+             kSubnetsApart}),
+       DefaultPings(1)},
+      {DefaultTcpIp(2), Join({Answers("10.10.1.11"), Answers("192.168.100.1"), Silent("172.16.0.11")})}}},
+    // Procedure 5 status 3 (no health driver) and 2 (no network-class function at all).
+    {"adapter-slots-unreadable-or-absent",
+     {{DefaultTcpIp(1),
+       DefaultPings(1),
+       {"FAIL",
+        "Failed to get slot number. Veltra System Management Driver is not installed or is not running."}},
+      {DefaultTcpIp(2), DefaultPings(2), {"FAIL", "No PCI network class adapter found."}}}},
+    // Procedure 5 status 1: an adapter of no known model, listed apart.
+    {"other-network-adapter",
+     {{DefaultTcpIp(1),
+       DefaultPings(1),
+       {"PASS", " 3Com EtherLink XL PCI Adapter: 1, 2", "Other PCI network class adapter(s) in slot: 4"}},
+      {DefaultTcpIp(2), DefaultPings(2)}}},
+    // Procedure 6: a domain name that differs in letter case only (result 4 on both nodes), a
+    // workgroup member (2, and 5 for the other node), a policy that cannot be read (1, and 5).
+    {"domain-mismatch",
+     {{.tcpIp = DefaultTcpIp(1),
+       .ping = DefaultPings(1),
+       .domain = {"FAIL", "Domain names do not match. The other node domain name is .TarnDom"}},
+      {.tcpIp = DefaultTcpIp(2),
+       .ping = DefaultPings(2),
+       .domain = {"FAIL", "Domain names do not match. The other node domain name is .TARNDOM"}}}},
+    {"workgroup-member",
+     {{.tcpIp = DefaultTcpIp(1),
+       .ping = DefaultPings(1),
+       .domain = {"FAIL", "This computer is not configured to join a domain."}},
+      {.tcpIp = DefaultTcpIp(2), .ping = DefaultPings(2), .domain = kOtherNodeNotInDomain}}},
+    {"domain-unreadable",
+     {{.tcpIp = DefaultTcpIp(1),
+       .ping = DefaultPings(1),
+       .domain = {"FAIL", "Failed to get the domain information"}},
+      {.tcpIp = DefaultTcpIp(2), .ping = DefaultPings(2), .domain = kOtherNodeNotInDomain}}},
     // ipconfig's output is longer than the agent's reply: five adapters arrive whole, the sixth is
     // cut (and left out), the seventh is missing. The three off the network answer no ping.
     {"many-adapters",
@@ -218,6 +273,8 @@ TEST_P(NetworkScenario, GivesTheNetworkReportItsComputersCallFor) {
         const NodeNetwork& expected = scenario.nodes[node - 1];
         EXPECT_EQ(Utf8(document.Lines(node, ReportCategory::TcpIp)), expected.tcpIp);
         EXPECT_EQ(Utf8(document.Lines(node, ReportCategory::Ping)), expected.ping);
+        EXPECT_EQ(Utf8(document.Lines(node, ReportCategory::AdapterSlot)), expected.slots);
+        EXPECT_EQ(Utf8(document.Lines(node, ReportCategory::Domain)), expected.domain);
         // The end marker closes the TCP/IP table in the run, never a category of the document.
         for (std::size_t category = 0; category < console::store::kCategoryCount; ++category) {
             for (const std::u16string& line : document.Lines(node, static_cast<ReportCategory>(category))) {

@@ -210,8 +210,8 @@ TEST_F(VtarnBatchOnLab, ATwoNodeRunWritesItsJsonToStandardOutputAndItsOtherLines
     for (int node = 1; node <= 2; ++node) {
         SCOPED_TRACE("node " + std::to_string(node));
         for (const ReportCategory category :
-             {ReportCategory::Header, ReportCategory::AdapterSlot, ReportCategory::Domain, ReportCategory::TcpIp,
-              ReportCategory::Storage, ReportCategory::SystemSoftware}) {
+             {ReportCategory::Header, ReportCategory::AdapterSlot, ReportCategory::Domain,
+              ReportCategory::TcpIp, ReportCategory::Storage, ReportCategory::SystemSoftware}) {
             ASSERT_FALSE(saved.Lines(node, category).empty()) << static_cast<int>(category);
             EXPECT_EQ(saved.Lines(node, category).front(), u"PASS") << static_cast<int>(category);
         }

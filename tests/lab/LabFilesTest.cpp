@@ -181,6 +181,8 @@ const BadFileCase kBadFiles[] = {
      "cluster.node[2].name", "given twice"},
     {"tcpip field", "NODE1/machine.toml", "[tcpip]\nrunning = \"no\"\n", 2, "tcpip.running",
      "expected true or false"},
+    {"adapter kind", "NODE1/machine.toml", "[[adapter]]\nname = \"Tok1\"\nkind = \"fddi\"\n", 3,
+     "adapter[1].kind", "expected one of \"ethernet\", \"token_ring\""},
     {"tcpip tool", "NODE1/machine.toml", "[tcpip]\nping = 0\n", 2, "tcpip.ping", "expected true or false"},
     {"based on no path", "NODE1/machine.toml", "\nbased_on = 3\n", 2, "based_on", "expected the path"},
     {"based on itself", "NODE1/machine.toml", "based_on = \"../NODE1/machine.toml\"\n", 1, "based_on",
@@ -298,13 +300,17 @@ TEST(LabFiles, MissingMachineFileIsNamed) {
 }
 
 // A file based on another takes the other's values and lays its own over them: tables combined
-// key by key, arrays of tables replaced whole. A fault in the base is named in the base.
+// key by key, arrays of tables and inline tables replaced whole. A fault in the base is named in
+// the base.
 TEST(LabFiles, AFileBasedOnAnotherChangesWhatItStates) {
     labtest::TempLab lab;
     lab.Write("base/network.toml", kGoodNetwork);
     lab.Write("base/NODE1/machine.toml", R"([os]
 service_pack = "Service Pack 3"
 product_suite = ["Enterprise"]
+
+[membership]
+domain = "TARNDOM"
 
 [[adapter]]
 name = "El90x1"
@@ -317,6 +323,7 @@ name = "El90x2"
 )");
     lab.Write("network.toml", "based_on = \"base/network.toml\"\n");
     lab.Write("NODE1/machine.toml", R"(based_on = "../base/NODE1/machine.toml"
+membership = { workgroup = "TARNWG" }
 [os]
 service_pack = "Service Pack 5"
 [tcpip]
@@ -333,6 +340,8 @@ name = "Dc21x1"
     EXPECT_EQ(node1.adapters[0].name, "Dc21x1");
     EXPECT_TRUE(node1.tcpip.hasIpconfig);
     EXPECT_FALSE(node1.tcpip.hasPing);
+    EXPECT_TRUE(node1.membership.workgroup);
+    EXPECT_EQ(node1.membership.name, "TARNWG");
 
     lab.Write("base/NODE1/machine.toml", "[os]\nbuild = \"1381\"\n");
     try {
