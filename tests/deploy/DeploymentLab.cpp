@@ -142,6 +142,8 @@ void DeploymentLab::StopAgentService() const {
     const platform::UniqueServiceHandle service(
         OpenServiceW(manager.Get(), u"VtarnService", SERVICE_ALL_ACCESS));
     ASSERT_TRUE(service) << GetLastError();
+    // A service takes a stop only once it runs; a slow agent may still be starting.
+    WaitForState(service.Get(), SERVICE_RUNNING);
     SERVICE_STATUS status{};
     ASSERT_TRUE(ControlService(service.Get(), SERVICE_CONTROL_STOP, &status)) << GetLastError();
     WaitForState(service.Get(), SERVICE_STOPPED);
