@@ -5,7 +5,6 @@
 #include "setup/dialog/ProductIcon.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,28 +26,17 @@ QString Qt16(const std::u16string& text) {
 
 } // namespace
 
-QSizeF SetupDialog::DialogUnit(const QFont& font) {
-    // A dialog unit is a quarter of the font's average character width across and an eighth
-    // of its height down.
-    QFontMetricsF metrics(font);
-    qreal average =
-        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
-        52;
-    return QSizeF(average / 4, metrics.height() / 8);
-}
-
 SetupDialog::SetupDialog(SetupLanguage language, const InfBanner& banner, SectionRun runSection,
                          QWidget* parent)
     : QDialog(parent,
               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_language(language), m_runSection(std::move(runSection)) {
     const DialogLayout& layout = LayoutFor(language);
-    QSizeF unit = DialogUnit(font());
-    auto place = [unit](QWidget* widget, const DialogRect& rect) {
-        widget->setGeometry(qRound(rect.x * unit.width()), qRound(rect.y * unit.height()),
-                            qRound(rect.width * unit.width()), qRound(rect.height * unit.height()));
+    const widgets::DialogUnits units(font());
+    auto place = [&units](QWidget* widget, const DialogRect& rect) {
+        widget->setGeometry(units.Rect(rect.x, rect.y, rect.width, rect.height));
     };
-    setFixedSize(qRound(layout.width * unit.width()), qRound(layout.height * unit.height()));
+    setFixedSize(units.Size(layout.width, layout.height));
     setWindowIcon(ProductIcon());
     setWindowTitle(Qt16(SetupText(language, ids::kSetup)));
 
@@ -93,13 +81,13 @@ SetupDialog::SetupDialog(SetupLanguage language, const InfBanner& banner, Sectio
     place(m_install, layout.install);
     m_exit = new QPushButton(Qt16(SetupText(language, ids::kExitButton)), this);
     place(m_exit, layout.exit);
-    FitButtons(layout, unit);
+    FitButtons(layout, units);
     connect(m_install, &QPushButton::clicked, this, &SetupDialog::Install);
     connect(m_exit, &QPushButton::clicked, this, &SetupDialog::reject);
     m_install->setFocus();
 }
 
-void SetupDialog::FitButtons(const DialogLayout& layout, QSizeF unit) {
+void SetupDialog::FitButtons(const DialogLayout& layout, const widgets::DialogUnits& units) {
     // The Japanese "Install" needs more room than its 50 units in a font whose Latin letters are
     // half as wide as its kana: a button grows to its text, and the pair is centred again with
     // its gap kept, so that no text is cut off.
@@ -108,7 +96,7 @@ void SetupDialog::FitButtons(const DialogLayout& layout, QSizeF unit) {
     if (installWidth == m_install->width() && exitWidth == m_exit->width()) {
         return;
     }
-    int gap = qRound((layout.exit.x - layout.install.x - layout.install.width) * unit.width());
+    int gap = units.Size(layout.exit.x - layout.install.x - layout.install.width, 0).width();
     int left = (width() - installWidth - gap - exitWidth) / 2;
     m_install->setGeometry(left, m_install->y(), installWidth, m_install->height());
     m_exit->setGeometry(left + installWidth + gap, m_exit->y(), exitWidth, m_exit->height());

@@ -5,6 +5,7 @@
 #include "platform/win32/WinTypes.h"
 #include "setup/installer/InfScript.h"
 #include "setup/installer/SetupTexts.h"
+#include "widgets/DialogUnits.h"
 
 #include <QDialog>
 
@@ -38,15 +39,12 @@ public:
     QPushButton* InstallButton() const { return m_install; } // 1003
     QPushButton* ExitButton() const { return m_exit; }       // 2
 
-    // One dialog unit across and down, in pixels, for the dialog's font.
-    static QSizeF DialogUnit(const QFont& font);
-
 public slots:
     void Install();
     void reject() override;
 
 private:
-    void FitButtons(const DialogLayout& layout, QSizeF unit);
+    void FitButtons(const DialogLayout& layout, const widgets::DialogUnits& units);
     void AdvanceProgress();
 
     SetupLanguage m_language;

@@ -6,6 +6,7 @@
 #include "setup/dialog/SetupProgram.h"
 #include "setup/installer/InfScript.h"
 #include "setup/installer/SetupSwitches.h"
+#include "widgets/Display.h"
 
 #include "resources/setup/en/StringIds.h"
 
@@ -28,17 +29,6 @@ constexpr const char* kUsage =
     "Exit code: 1151 the system is not one setup runs on, 2 no INF script; with /silent the\n"
     "INF engine's exit code (2 when it cannot be started); else 1 when the section failed\n"
     "with 1, and 0; 1 as well when there is no display to show the dialog on.\n";
-
-// Qt ends the process when it finds no display; say so plainly instead.
-bool HasDisplay() {
-    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') {
-            return true;
-        }
-    }
-    return false;
-}
 
 class WindowUi : public setup::SetupUi {
 public:
@@ -72,7 +62,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<QApplication> application;
     std::unique_ptr<WindowUi> ui;
     if (!setup::ParseSetupSwitches(run.arguments).silent) {
-        if (!HasDisplay()) {
+        if (!widgets::HasDisplay()) {
             std::fputs("setup: there is no display to show the dialog on; use /silent to run without it\n",
                        stderr);
             return 1;

@@ -3,7 +3,7 @@
 #include "console/text/ConsoleText.h"
 #include "console/window/pictures/ConsolePictures.h"
 #include "console/window/pictures/ResourceIds.h"
-#include "console/window/shell/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -14,7 +14,7 @@ namespace console::window {
 
 ProgressNotice::ProgressNotice(const QString& title, const QString& message, UINT iconId, QWidget* parent)
     : QDialog(parent), m_icon(new QLabel(this)), m_message(new QLabel(message, this)) {
-    const DialogUnits units(font());
+    const widgets::DialogUnits units(font());
     setWindowTitle(title);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(units.Size(186, 95));

@@ -3,8 +3,8 @@
 #include "console/text/ConsoleText.h"
 #include "console/window/pictures/ConsolePictures.h"
 #include "console/window/pictures/ResourceIds.h"
-#include "console/window/shell/DialogUnits.h"
 #include "resources/console/StringIds.h"
+#include "widgets/DialogUnits.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -12,7 +12,7 @@
 namespace console::window {
 
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
-    const DialogUnits units(font());
+    const widgets::DialogUnits units(font());
     setWindowTitle(QString::fromStdU16String(ConsoleText(console_strings::kAboutCaption)));
     setFixedSize(units.Size(217, 55));
     auto* icon = new QLabel(this);

@@ -8,6 +8,7 @@
 #include "console/window/shell/ReportDocument.h"
 #include "console/window/shell/SplashWindow.h"
 #include "resources/console/StringIds.h"
+#include "widgets/Display.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -21,16 +22,6 @@ namespace {
 
 void PrintError(const QString& message) {
     std::fputs(("vtarn: " + message + "\n").toLocal8Bit().constData(), stderr);
-}
-
-bool HasDisplay() {
-    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') {
-            return true;
-        }
-    }
-    return false;
 }
 
 // The print switches: the report printed on the printer named (or the default one, or a PDF
@@ -80,7 +71,7 @@ int WindowMain(int argc, char** argv, SelectionChooser chooser) {
         std::fputs(WindowUsage(), stderr);
         return kExitUsage;
     }
-    if (!HasDisplay()) {
+    if (!widgets::HasDisplay()) {
         PrintError(QStringLiteral("no display to open the window on; vtarn --batch runs without one"));
         return kExitStartFailed;
     }

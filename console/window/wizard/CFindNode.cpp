@@ -58,7 +58,7 @@ CFindNode::CFindNode(run::TestSelection& selection, QWidget* parent)
       m_selectedList(new QTreeWidget(this)), m_add(new QPushButton(QStringLiteral("&Add>>"), this)),
       m_remove(new QPushButton(QStringLiteral("<<&Remove"), this)), m_logo(new CLogo(this)) {
     setWindowTitle(QStringLiteral("Select Nodes")); // the page's caption; the wizard shows its own
-    const DialogUnits units(font());
+    const widgets::DialogUnits units(font());
     setMinimumSize(WizardPageSize(units));
 
     auto* icon = new QLabel(this);

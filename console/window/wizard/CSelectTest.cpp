@@ -23,7 +23,7 @@ CSelectTest::CSelectTest(run::TestSelection& selection, QWidget* parent)
     : QWizardPage(parent), m_selection(selection), m_introduction(new QLabel(this)),
       m_list(new QListWidget(this)), m_logo(new CLogo(this)), m_picture(new CPicture(this)) {
     setWindowTitle(QStringLiteral("Select Configuration")); // the page's caption; the wizard shows its own
-    const DialogUnits units(font());
+    const widgets::DialogUnits units(font());
     setMinimumSize(WizardPageSize(units));
     PlaceControl(m_introduction, units, kControlIntroduction, {17, 13, 254, 13});
     PlaceControl(m_list, units, kControlList, {169, 58, 120, 49});

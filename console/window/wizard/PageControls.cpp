@@ -12,11 +12,11 @@ constexpr const char* kControlIdProperty = "controlId";
 
 } // namespace
 
-QSize WizardPageSize(const DialogUnits& units) {
+QSize WizardPageSize(const widgets::DialogUnits& units) {
     return units.Size(308, 191);
 }
 
-void PlaceControl(QWidget* control, const DialogUnits& units, int controlId, QRect rect) {
+void PlaceControl(QWidget* control, const widgets::DialogUnits& units, int controlId, QRect rect) {
     control->setGeometry(units.Rect(rect.x(), rect.y(), rect.width(), rect.height()));
     control->setProperty(kControlIdProperty, controlId);
 }

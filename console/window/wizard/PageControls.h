@@ -2,7 +2,7 @@
 // What the two wizard pages share: their size, placing a control at its dialog-unit position
 // under its control id, and the pop-up help of the control that has the focus when F1 is pressed.
 #include "console/window/help/PopupHelp.h"
-#include "console/window/shell/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 
 #include <QRect>
 #include <QSize>
@@ -15,10 +15,10 @@ class QWidget;
 namespace console::window {
 
 // Room for either page: 308 by 191 dialog units.
-QSize WizardPageSize(const DialogUnits& units);
+QSize WizardPageSize(const widgets::DialogUnits& units);
 
 // Puts `control` at `rect` (dialog units) and marks it with `controlId`.
-void PlaceControl(QWidget* control, const DialogUnits& units, int controlId, QRect rect);
+void PlaceControl(QWidget* control, const widgets::DialogUnits& units, int controlId, QRect rect);
 
 // The control id of `widget` or of the nearest of its parents that has one; 0 for none.
 int ControlIdOf(const QWidget* widget);

@@ -7,7 +7,7 @@
 #include <QRect>
 #include <QSize>
 
-namespace console::window {
+namespace widgets {
 
 class DialogUnits {
 public:
@@ -22,4 +22,4 @@ private:
     double m_unitY;
 };
 
-} // namespace console::window
+} // namespace widgets

@@ -1,10 +1,10 @@
-#include "console/window/shell/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 
 #include <QFontMetricsF>
 
 #include <cmath>
 
-namespace console::window {
+namespace widgets {
 
 DialogUnits::DialogUnits(const QFont& font) {
     const QFontMetricsF metrics(font);
@@ -28,4 +28,4 @@ QRect DialogUnits::Rect(int x, int y, int width, int height) const {
     return {Point(x, y), Size(width, height)};
 }
 
-} // namespace console::window
+} // namespace widgets
