@@ -47,7 +47,12 @@ std::vector<LabComputer> ComputersOf(const lab::LabLayout& layout, platform::lab
     } catch (const platform::lab::LabFileError&) {
     }
     std::error_code error;
+    // The fabric's reservations live beside the computers' state folders but are no computer.
+    const fs::path reservations = platform::storage::FabricStateFolder(layout.Folder()).filename();
     for (const auto& entry : fs::directory_iterator(layout.StateFolder(), error)) {
+        if (entry.path().filename() == reservations) {
+            continue;
+        }
         std::string name = entry.path().filename().string();
         bool known = std::any_of(computers.begin(), computers.end(), [&](const LabComputer& computer) {
             return platform::EqualsIgnoreCase(platform::ToUtf16(computer.name), platform::ToUtf16(name));

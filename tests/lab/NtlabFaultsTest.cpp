@@ -142,11 +142,14 @@ TEST_F(NtlabUnderFaults, AComputerRemovedFromTheLabWhileItRunsIsStillKnownToRese
     EXPECT_NE(reset.output.find("is running"), std::string::npos) << reset.output;
     EXPECT_TRUE(fs::exists(m_lab.Folder() / "state/NODE2/registry.toml"));
 
+    // The fabric's reservations beside the computers' state are not taken for a computer.
+    fs::create_directories(m_lab.Folder() / "state/fabric.reservations");
     NtlabRun stop = Ntlab({"stop", Lab()});
     EXPECT_EQ(stop.exitCode, 0) << stop.output;
     EXPECT_NE(stop.output.find("NODE2           stopped (not in network.toml, but it has state)"),
               std::string::npos)
         << stop.output;
+    EXPECT_EQ(stop.output.find("fabric.reservations"), std::string::npos) << stop.output;
     EXPECT_TRUE(ProcessesOfLab(m_lab.Folder()).empty());
     EXPECT_EQ(Ntlab({"reset", Lab()}).exitCode, 0);
     EXPECT_FALSE(fs::exists(m_lab.Folder() / "state/NODE2"));
