@@ -25,16 +25,22 @@ public:
 
     // False when the record holds no adapter test: nothing else of it is read then.
     bool AdapterTest(Lines& lines) {
-        if (m_record.Has(keys::kAdapterTestFail)) {
-            Add(lines, ids::kFail, m_record.Value(keys::kAdapterTestTitle));
-            Add(lines, ids::kMessageFail, m_record.Value(keys::kAdapterSlotFail));
-            return true;
-        }
-        if (!m_record.Has(keys::kAdapterTestPass)) {
+        const bool failed = m_record.Has(keys::kAdapterTestFail);
+        if (!failed && !m_record.Has(keys::kAdapterTestPass)) {
             return false;
         }
-        Add(lines, ids::kPass, m_record.Value(keys::kAdapterTestTitle));
-        Add(lines, ids::kMessagePass, m_record.Value(keys::kAdapterSlotPass));
+        // The slot line the record holds: a controller not found or a slot that could not be read
+        // fails the test; a slot that was found is shown even when the driver stage failed it.
+        const bool slotFailed = m_record.Has(keys::kAdapterSlotFail);
+        Add(lines, failed || slotFailed ? ids::kFail : ids::kPass, m_record.Value(keys::kAdapterTestTitle));
+        if (slotFailed || (failed && !m_record.Has(keys::kAdapterSlotPass))) {
+            Add(lines, ids::kMessageFail, m_record.Value(keys::kAdapterSlotFail));
+        } else {
+            Add(lines, ids::kMessagePass, m_record.Value(keys::kAdapterSlotPass));
+        }
+        if (failed) {
+            return true;
+        }
         if (m_marden) {
             if (m_record.Has(keys::kSecondAdapterSlotPass)) {
                 Add(lines, ids::kMessagePass, m_record.Value(keys::kSecondAdapterSlotPass));
@@ -200,6 +206,18 @@ private:
     bool m_clusdisk = false;
 };
 
+// True when a test or group line after the title has the status "FAIL" or "AFAIL".
+bool AnyCheckFailed(const Lines& lines) {
+    const std::u16string fail = S(ids::kFail);
+    const std::u16string groupFail = S(ids::kGroupFail);
+    for (std::size_t word = kAdapterStatusLine; word < lines.size(); word += 2) {
+        if (lines[word] == fail || lines[word] == groupFail) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 StorageReport TestStorageLines(RPC_STATUS status, const std::u16string& record, LONG configuration,
@@ -218,6 +236,11 @@ StorageReport TestStorageLines(RPC_STATUS status, const std::u16string& record, 
         reader.Firmware(lines);
     }
     reader.StorageBox(lines);
+    // The agent's result does not carry every check: the storage box stage and the Marden kit's
+    // checks fail without changing it, so a failed check fails the category on its own.
+    if (AnyCheckFailed(lines)) {
+        lines[0] = S(ids::kFail);
+    }
     if (nodeNumber == 2 && !reader.Clusdisk()) {
         report.shared = reader.Shared();
         report.sharedFailed = !report.shared.empty() && report.shared.front() == S(ids::kFail);

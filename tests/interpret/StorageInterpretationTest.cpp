@@ -66,7 +66,10 @@ const Lines kMardenHead{"PASS",  "Storage Tests",
                         "APASS", " Veltra Fibre Channel Redundancy Service Software",
                         "MPASS", "The Veltra Fibre Channel Redundancy Service is installed and running."};
 
+// A failed Marden check fails the adapter test's line and, though the agent's procedure
+// succeeded, the category's status.
 Lines WithAdapterFailed(Lines lines) {
+    lines[0] = "FAIL";
     lines[2] = "FAIL";
     return lines;
 }
@@ -97,14 +100,36 @@ INSTANTIATE_TEST_SUITE_P(
                        "TTD|Adapter test|MSF|Adapter not found.|TTF|",
                        {"FAIL", "Storage Tests", "FAIL", " Adapter test", "MFAIL", " Adapter not found."},
                        {}},
+        // The slot was found, the driver stage failed the adapter test after it: the slot line
+        // stays.
         Procedure9Case{"DriverMissing",
-                       31,
+                       2001,
                        0,
                        1,
-                       kAdapterPass +
-                           "||TTADRV|Check driver.|MAFDRV|No driver found.|MAFDRV2|Miniport.|TAFDRV",
+                       "TTD|Adapter test|MSP|Adapter in slot 3|"
+                       "|TTADRV|Check driver.|MAFDRV|No driver found.|MAFDRV2|Miniport.|TAFDRV|TTF|",
                        {"FAIL", "Storage Tests", "FAIL", " Adapter test", "MPASS", " Adapter in slot 3",
                         "AFAIL", " Check driver.", "MFAIL", " No driver found.", "MFAIL", " Miniport."},
+                       {}},
+        // A slot that could not be read fails the adapter test although the agent went on.
+        Procedure9Case{"SlotUnreadable",
+                       0,
+                       0,
+                       1,
+                       "TTD|Adapter test|MSF|Failed to get slot number.|" + kDriverPass + kBoxPass + "|TTP|",
+                       {"FAIL", "Storage Tests", "FAIL", " Adapter test", "MFAIL",
+                        " Failed to get slot number.", "APASS", " Check driver.", "MPASS", " 2.10", "APASS",
+                        " Detect box.", "MPASS", " Box found."},
+                       {}},
+        // The storage box stage does not change the procedure's result: its failure alone fails
+        // the category.
+        Procedure9Case{"StorageBoxNotFoundFailsTheCategory",
+                       0,
+                       0,
+                       1,
+                       kAdapterPass + kDriverPass + "||TTASTO|Detect box.|TAFSTO",
+                       {"FAIL", "Storage Tests", "PASS", " Adapter test", "MPASS", " Adapter in slot 3",
+                        "APASS", " Check driver.", "MPASS", " 2.10", "AFAIL", " Detect box."},
                        {}},
         Procedure9Case{"ReservationsIgnoredFailBothNodes",
                        31,
@@ -176,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                        2,
                        "TTD|Adapter test|MSP|slot 3|TTP|||TTASTO|Detect box.|MAWSTO|Clusdisk runs.|TAWSTO" +
                            kSharedPass,
-                       {"PASS", "Storage Tests", "FAIL", " Adapter test", "MPASS", " slot 3", "MFAIL",
+                       {"FAIL", "Storage Tests", "FAIL", " Adapter test", "MPASS", " slot 3", "MFAIL",
                         "A Second Host Controller is required for the Marden configuration.", "AFAIL",
                         " Veltra Fibre Channel Redundancy Service Software", "MFAIL",
                         "The Veltra Fibre Channel Redundancy Service is not active and/or is not installed.",
