@@ -99,22 +99,38 @@ private:
             return;
         }
         // Break at the last blank the line has room for, or at the room's end when there is none;
-        // the rest goes on one continuation line.
+        // the rest goes on as many continuation lines as it needs, each within the width.
         const std::size_t room = static_cast<std::size_t>(std::max(m_width - kLineOverhead, 1));
         if (text.size() <= room) { // only on a page narrower than the room a line keeps
             page.push_back(word + indent + text);
             return;
         }
-        std::size_t breakAt = room;
+        std::size_t breakAt = BreakPoint(text, room);
+        page.push_back(word + indent + text.substr(0, breakAt));
+        const std::size_t continuationRoom =
+            static_cast<std::size_t>(std::max(m_width - static_cast<int>(kContinuationIndent), 1));
+        const std::u16string continuationIndent(kContinuationIndent, u' ');
+        for (;;) {
+            const std::size_t restAt = text[breakAt] == u' ' ? breakAt + 1 : breakAt;
+            const std::u16string_view rest = std::u16string_view(text).substr(restAt);
+            if (rest.size() <= continuationRoom) {
+                page.push_back(continuationIndent + std::u16string(rest));
+                return;
+            }
+            breakAt = restAt + BreakPoint(rest, continuationRoom);
+            page.push_back(continuationIndent + text.substr(restAt, breakAt - restAt));
+        }
+    }
+
+    // Where a text longer than `room` breaks: at its last blank within the room (a blank just past
+    // it included), at the room's end when there is none.
+    static std::size_t BreakPoint(std::u16string_view text, std::size_t room) {
         for (std::size_t i = room; i >= 1; --i) {
             if (text[i] == u' ') {
-                breakAt = i;
-                break;
+                return i;
             }
         }
-        const std::size_t restAt = text[breakAt] == u' ' ? breakAt + 1 : breakAt;
-        page.push_back(word + indent + text.substr(0, breakAt));
-        page.push_back(std::u16string(kContinuationIndent, u' ') + text.substr(restAt));
+        return room;
     }
 
     const ReportTree& m_tree;

@@ -147,4 +147,32 @@ TEST(ReportPages, ABreakWithoutBlanksCutsAtTheLinesRoom) {
         << text;
 }
 
+// A text longer than two lines goes on over as many continuation lines as it needs, none past the
+// page's width, with every word kept.
+TEST(ReportPages, ALongTextContinuesOnAsManyLinesAsItNeeds) {
+    ReportSource source = report_test::TwoPassingNodes();
+    source.nodeCount = 1;
+    std::u16string message;
+    for (int word = 0; word < 30; ++word) {
+        message +=
+            (word == 0 ? u"" : u" ") + std::u16string(u"word") + platform::ToUtf16(std::to_string(word));
+    }
+    source.nodes[0].domain = {u"PASS", message};
+    const std::vector<console::report::ReportPage> pages =
+        PaginateReport(BuildReportTree(report_test::ToDocument(source)), {40, 60});
+    std::u16string joined;
+    int continuations = 0;
+    for (const std::u16string& line : pages.at(0)) {
+        if (line.find(u"word0 ") != std::u16string::npos) {
+            joined = line.substr(line.find(u"word0"));
+        } else if (!joined.empty() && line.starts_with(std::u16string(14, u' ') + u"word")) {
+            EXPECT_LE(line.size(), 40U) << platform::ToUtf8(line);
+            joined += u" " + line.substr(14);
+            ++continuations;
+        }
+    }
+    EXPECT_EQ(platform::ToUtf8(joined), platform::ToUtf8(message));
+    EXPECT_GE(continuations, 2);
+}
+
 } // namespace
