@@ -87,6 +87,55 @@ const Lines kClusDiskBox{"AWARN", " Detect Veltra external storage device.", "MW
 const Lines kNoEmulex{"FAIL", "Storage Tests", "FAIL",
                       "ERROR : No Emulex Adapters Found. No other Storage checks will be preformed."};
 
+// Both nodes see both shared disks as E: and F: and the reservations hold.
+const Lines kSharedPass = Join({{"PASS", " Verify shared storage."},
+                                kDriveE,
+                                kDriveF,
+                                kReserveDrive1,
+                                {"APASS", " Perform SCSI Reserve/Release test on Physical Drive  2"}});
+
+// The Marden kit's node lines of a computer of the default lab with a second host controller in
+// slot 5 and the redundancy service running, up to the firmware check. `status` the category's,
+// `adapter` the adapter test's, which the later Marden checks fail.
+const std::string kHostController = " Veltra FC-2100 Fibre Channel Host Adapter  located in slot number(s): ";
+Lines MardenHead(const std::string& status, const std::string& adapter, bool secondController = true) {
+    return Join({{status, "Storage Tests", adapter, " Detect: Veltra FC-2100 Fibre Channel Host Adapter",
+                  "MPASS", kHostController + "3"},
+                 secondController
+                     ? Lines{"MPASS", kHostController + "5"}
+                     : Lines{"MFAIL", "A Second Host Controller is required for the Marden configuration."},
+                 {"APASS", " Check driver.", "MPASS", " Detected driver version  2.4", "MPASS",
+                  "The software Driver versions are correct for the Marden.", "APASS",
+                  " Veltra Fibre Channel Redundancy Service Software", "MPASS",
+                  "The Veltra Fibre Channel Redundancy Service is installed and running."}});
+}
+const Lines kFirmware210{"APASS", "Check Storage Firmware.", "MPASS",
+                         "Detected Storage Controller Firmware :  2.10"};
+const Lines kOneFirmwareRecord{
+    "MFAIL", "Found one storage controller. Two storage controllers are required for Marden.", "MPASS",
+    "Detected Storage Controller Firmware :  2.10"};
+// Node 2 of the Marden scenarios: both controllers, both array controllers with firmware 2.10.
+const Lines kMardenNode2 = Join({MardenHead("PASS", "PASS"), kFirmware210, kBoxFound, kSharedPass});
+
+// The Orrin kit's node lines of a computer with the Emulex adapter in slot 3 and the RS2000
+// storage's two logical units behind it.
+const Lines kOrrinNode{
+    "PASS",  "Storage Tests",
+    "PASS",  " Emulex LightPulse LP8000 Fibre Channel Adapter  located in slot number(s): 3",
+    "APASS", "Check Driver.",
+    "MPASS", " Detected driver revision 1.30a1",
+    "PASS",  "Dualroute  Agent Software.",
+    "MPASS", " The Dualroute software is installed and running.",
+    "APASS", "Detect Veltra external storage device.",
+    "MPASS", " Found the device  Veltra Orrin RS2000 RAID Storage",
+    "MPASS", " Detected 2 LUNs."};
+// Procedure 12's lines stay in node 2's own category.
+const Lines kOrrinShared{"PASS",  "Verify Shared Storage.",
+                         "APASS", " On Node 2, detect share drive  E:",
+                         "APASS", " On Node 2, detect share drive  F:",
+                         "APASS", " Perform SCSI Reserve/Release test on Physical Drive  1",
+                         "APASS", " Perform SCSI Reserve/Release test on Physical Drive  2"};
+
 const Scenario kScenarios[] = {
     {"scenarios/shared-fat-drive",
      "--config tessel --node NODE1 --node NODE2",
@@ -110,6 +159,51 @@ const Scenario kScenarios[] = {
       Join({TesselNode("FAIL"), kBoxFound, kOtherLetterShared})}},
     // The default lab's computers have no Emulex adapter: the Orrin kit stops after the slots.
     {"default", "--config orrin --node NODE1 --node NODE2", {kNoEmulex, kNoEmulex}},
+    // NODE1's driver does not tell its version: its adapter test fails after the slot line, it
+    // skips the shared test, and node 2 finds no drive shared with it.
+    {"scenarios/storage-driver-missing",
+     "--config tessel --node NODE1 --node NODE2",
+     {Join({{"FAIL", "Storage Tests", "FAIL", " Detect: Veltra FC-2100 Fibre Channel Host Adapter", "MPASS",
+             kHostController + "3", "AFAIL", " Check driver.", "MFAIL",
+             " The operation failure may be the result of drive not being attached to the controller.",
+             "MFAIL", " No driver found for this hardware."},
+            kBoxFound,
+            kNoSharedDrive}),
+      Join({TesselNode("FAIL"), kBoxFound, kNoSharedDrive})}},
+    {"scenarios/marden-firmware-2.10",
+     "--config marden --node NODE1 --node NODE2",
+     {Join({MardenHead("PASS", "PASS"), kFirmware210, kBoxFound, kSharedPass}), kMardenNode2}},
+    // A failed Marden check fails the adapter test's line and node 1's category.
+    {"scenarios/marden-firmware-1.50",
+     "--config marden --node NODE1 --node NODE2",
+     {Join({MardenHead("FAIL", "FAIL"),
+            {"AFAIL", "Check Storage Firmware.", "MFAIL",
+             "Detected Storage Controller Firmware version :  1.50. This is the wrong Storage Controller "
+             "firmware "
+             "version. Refer to the Veltra web site for version 2.0 or greater."},
+            kBoxFound,
+            kSharedPass}),
+      kMardenNode2}},
+    {"scenarios/marden-firmware-different",
+     "--config marden --node NODE1 --node NODE2",
+     {Join({MardenHead("FAIL", "FAIL"),
+            {"AFAIL", "Check Storage Firmware.", "MFAIL",
+             "Found different Storage Controller Firmware versions :  2.10 and  1.50"},
+            kBoxFound,
+            kSharedPass}),
+      kMardenNode2}},
+    {"scenarios/marden-one-host-controller",
+     "--config marden --node NODE1 --node NODE2",
+     {Join({MardenHead("FAIL", "FAIL", false), kOneFirmwareRecord, kBoxFound, kSharedPass}), kMardenNode2}},
+    // Both host controllers, an array controller behind the first only: one firmware record.
+    {"scenarios/marden-one-storage-controller",
+     "--config marden --node NODE1 --node NODE2",
+     {Join({MardenHead("FAIL", "FAIL"), kOneFirmwareRecord, kBoxFound, kSharedPass}), kMardenNode2}},
+    {"scenarios/orrin-emulex-adapter",
+     "--config orrin --node NODE1 --node NODE2",
+     {kOrrinNode, Join({kOrrinNode, kOrrinShared})}},
+    // One node: procedure 12 is not called and the category passes without shared lines.
+    {"scenarios/orrin-emulex-adapter", "--config orrin --node NODE1", {kOrrinNode, {}}},
     {"scenarios/clusdisk-running",
      "--config tessel --node NODE1 --node NODE2",
      {Join({TesselNode("PASS"), kClusDiskBox}), Join({TesselNode("PASS"), kClusDiskBox})}},
