@@ -137,6 +137,10 @@ const Lines kOrrinShared{"PASS",  "Verify Shared Storage.",
                          "APASS", " Perform SCSI Reserve/Release test on Physical Drive  2"};
 
 const Scenario kScenarios[] = {
+    {"default",
+     "--config tessel --node NODE1 --node NODE2",
+     {Join({TesselNode("PASS"), kBoxFound, kSharedPass}),
+      Join({TesselNode("PASS"), kBoxFound, kSharedPass})}},
     {"scenarios/shared-fat-drive",
      "--config tessel --node NODE1 --node NODE2",
      {Join({TesselNode("PASS"), kBoxFound, kFatShared}), Join({TesselNode("PASS"), kBoxFound, kFatShared})}},
