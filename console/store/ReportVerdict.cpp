@@ -24,6 +24,22 @@ Verdict NodeVerdict(const CMDIEXAMPLEDoc& document, int node, const VerdictWords
             verdict = Verdict::Warn;
         }
     }
+    // Two nodes in different domains, or a node that cannot reach the other's addresses, cannot
+    // form the cluster either. Neither list counts when empty: a node without network results
+    // fails by its other lists, and a one-node run pings nothing.
+    const ReportLines& domain = document.Lines(node, ReportCategory::Domain);
+    if (!domain.empty() && domain.front() == words.fail) {
+        return Verdict::Fail;
+    }
+    const ReportLines& ping = document.Lines(node, ReportCategory::Ping);
+    for (std::size_t word = 0; word < ping.size(); word += 2) {
+        if (ping[word] == words.fail) {
+            return Verdict::Fail;
+        }
+    }
+    if (!domain.empty() && domain.front() == words.warn) {
+        verdict = Verdict::Warn;
+    }
     return verdict;
 }
 

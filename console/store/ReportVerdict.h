@@ -1,9 +1,10 @@
 #pragma once
 // The verdict the report gives a node and the whole configuration: FAIL when one of the node's
 // Header, Adapter slot, Storage, System software or TCP/IP lists is empty or starts with the
-// FAIL word, else WARN when one starts with the WARN word, else PASS. The configuration's
-// verdict takes both nodes' lists in a two-node report, node 1's in a one-node report, and is
-// PASS for any other node count. The Domain and Ping lists do not count.
+// FAIL word, when its Domain list starts with it or when one of its pings failed; else WARN
+// when one of those lists (Domain included) starts with the WARN word; else PASS. An empty
+// Domain or Ping list does not count. The configuration's verdict takes both nodes' lists in a
+// two-node report, node 1's in a one-node report, and is PASS for any other node count.
 #include "console/store/CMDIEXAMPLEDoc.h"
 
 #include <string>

@@ -1,5 +1,6 @@
 // The verdict of a node and of the whole report: the worst first line of the node's Header,
-// Adapter slot, Storage, System software and TCP/IP lists, an empty list counting as a failure.
+// Adapter slot, Storage, System software and TCP/IP lists, an empty list counting as a failure,
+// and of its Domain list and pings.
 #include "console/store/ReportVerdict.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +34,16 @@ TEST(ReportVerdict, TheWorstJudgedListDecides) {
         {"a failure", ReportCategory::TcpIp, {u"FAIL", u"x"}, Verdict::Fail},
         {"an empty list", ReportCategory::Storage, {}, Verdict::Fail},
         {"another first word passes", ReportCategory::AdapterSlot, {u"INFO"}, Verdict::Pass},
-        {"the domain does not count", ReportCategory::Domain, {u"FAIL"}, Verdict::Pass},
-        {"nor does ping", ReportCategory::Ping, {u"FAIL"}, Verdict::Pass},
+        // Nodes in different domains, or one that cannot reach the other, make no cluster.
+        {"a failed domain check", ReportCategory::Domain, {u"FAIL", u"x"}, Verdict::Fail},
+        {"a domain warning", ReportCategory::Domain, {u"WARN", u"x"}, Verdict::Warn},
+        {"no domain lines", ReportCategory::Domain, {}, Verdict::Pass},
+        {"a failed ping after one that answered",
+         ReportCategory::Ping,
+         {u"PASS", u"ping 10.0.0.2", u"FAIL", u"ping 10.0.0.3"},
+         Verdict::Fail},
+        {"every ping answered", ReportCategory::Ping, {u"PASS", u"ping 10.0.0.2"}, Verdict::Pass},
+        {"nothing pinged", ReportCategory::Ping, {}, Verdict::Pass},
     };
     for (const Case& c : cases) {
         CMDIEXAMPLEDoc document;
