@@ -27,7 +27,10 @@ inline constexpr const WCHAR* kAgentExtension = u".exe";
 
 // Program milliseconds, scaled by the platform clock.
 inline constexpr DWORD kStartSettleWait = 4000; // after a successful start
-inline constexpr DWORD kStopPollWait = 1000;    // after the stop request and between polls
+inline constexpr DWORD kStartPollWait = 250;    // between polls of an agent still starting
+// An agent still starting this long after the settle wait counts as hung in its start.
+inline constexpr DWORD kStartPollLimit = 30000;
+inline constexpr DWORD kStopPollWait = 1000; // after the stop request and between polls
 // A service still stopping this long after the stop request counts as not stopped.
 inline constexpr DWORD kStopPollLimit = 30000;
 

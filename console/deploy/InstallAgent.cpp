@@ -11,6 +11,8 @@
 #include "platform/text/WideFormat.h"
 #include "platform/win32/WinError.h"
 
+#include <chrono>
+
 namespace deploy {
 namespace {
 
@@ -60,6 +62,36 @@ DWORD RegisterAndStart(LPCWSTR computer, LPCWSTR programPath, DWORD argumentCoun
     return ERROR_SUCCESS;
 }
 
+// The settle wait gives the agent time to register its endpoints, but a loaded node may still be
+// starting it, and an agent that ended at once must not be reported running. The node's service
+// manager has the last word: 0 once the agent runs, else the status the caller reports.
+DWORD ConfirmRunning(LPCWSTR computer) {
+    const platform::UniqueServiceHandle manager(OpenSCManagerW(computer, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) {
+        WriteFailure(u"OpenSCManager failed - %s\n");
+        return LastFailureStatus();
+    }
+    const platform::UniqueServiceHandle service(
+        OpenServiceW(manager.Get(), nodeagent::kServiceName, SERVICE_QUERY_STATUS));
+    const auto giveUpAt = platform::DeadlineAfter(kStartPollLimit);
+    SERVICE_STATUS status{};
+    while (service && QueryServiceStatus(service.Get(), &status)) {
+        if (status.dwCurrentState == SERVICE_RUNNING) {
+            return ERROR_SUCCESS;
+        }
+        if (status.dwCurrentState != SERVICE_START_PENDING || std::chrono::steady_clock::now() >= giveUpAt) {
+            const DWORD error = status.dwCurrentState == SERVICE_START_PENDING ? ERROR_SERVICE_START_HANG
+                                : status.dwWin32ExitCode != NO_ERROR           ? status.dwWin32ExitCode
+                                                                               : ERROR_SERVICE_NOT_ACTIVE;
+            SetLastError(error);
+            break;
+        }
+        Sleep(kStartPollWait);
+    }
+    WriteFailure(u"StartService failed - %s\n");
+    return LastFailureStatus();
+}
+
 } // namespace
 
 DWORD InstallAgent(LPCWSTR computer, DWORD argumentCount, LPCWSTR* arguments) {
@@ -101,7 +133,7 @@ DWORD InstallAgent(LPCWSTR computer, DWORD argumentCount, LPCWSTR* arguments) {
     }
     // The handles are closed by now; the agent gets time to register its endpoints.
     Sleep(kStartSettleWait);
-    return ERROR_SUCCESS;
+    return ConfirmRunning(computer);
 }
 
 } // namespace deploy
