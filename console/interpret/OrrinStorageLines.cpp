@@ -111,6 +111,7 @@ Lines SharedLines(const std::u16string& summaryText, const std::u16string& drive
             }
         }
     }
+    FailSharedTestOnAFailedDrive(lines);
     return lines;
 }
 

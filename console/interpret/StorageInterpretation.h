@@ -27,6 +27,14 @@ struct StorageReport {
     bool sharedFailed = false;          // the shared lines start with "FAIL": node 1 fails too
 };
 
+// True when a status word of `lines` from index `first` on, every second line, is "FAIL" or
+// "AFAIL": a test or a group that failed.
+bool AnyCheckFailed(const std::vector<std::u16string>& lines, std::size_t first);
+
+// A shared drive or reserve/release test that failed fails the shared test's status (line 0)
+// too, even where the agent's own verdict passed it (a shared partition that is not NTFS).
+void FailSharedTestOnAFailedDrive(std::vector<std::u16string>& shared);
+
 // Procedure 9's record and status for `configuration` (0 Tessel, 2 Marden) on node 1 or 2.
 StorageReport TestStorageLines(RPC_STATUS status, const std::u16string& record, LONG configuration,
                                int nodeNumber);

@@ -206,18 +206,6 @@ private:
     bool m_clusdisk = false;
 };
 
-// True when a test or group line after the title has the status "FAIL" or "AFAIL".
-bool AnyCheckFailed(const Lines& lines) {
-    const std::u16string fail = S(ids::kFail);
-    const std::u16string groupFail = S(ids::kGroupFail);
-    for (std::size_t word = kAdapterStatusLine; word < lines.size(); word += 2) {
-        if (lines[word] == fail || lines[word] == groupFail) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 StorageReport TestStorageLines(RPC_STATUS status, const std::u16string& record, LONG configuration,
@@ -238,11 +226,12 @@ StorageReport TestStorageLines(RPC_STATUS status, const std::u16string& record, 
     reader.StorageBox(lines);
     // The agent's result does not carry every check: the storage box stage and the Marden kit's
     // checks fail without changing it, so a failed check fails the category on its own.
-    if (AnyCheckFailed(lines)) {
+    if (AnyCheckFailed(lines, kAdapterStatusLine)) {
         lines[0] = S(ids::kFail);
     }
     if (nodeNumber == 2 && !reader.Clusdisk()) {
         report.shared = reader.Shared();
+        FailSharedTestOnAFailedDrive(report.shared);
         report.sharedFailed = !report.shared.empty() && report.shared.front() == S(ids::kFail);
         if (report.sharedFailed) {
             lines[0] = S(ids::kFail);

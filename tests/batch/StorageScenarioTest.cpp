@@ -64,7 +64,7 @@ const Lines kReserveDrive1{"APASS", " Perform SCSI Reserve/Release test on Physi
 
 // Node 2's shared lines are appended to both nodes' Storage; a failing shared result fails node 1's
 // status too.
-const Lines kFatShared = Join({{"PASS", " Verify shared storage."},
+const Lines kFatShared = Join({{"FAIL", " Verify shared storage."},
                                kDriveE,
                                {"AFAIL", " On Node 2, detect share drive  F:", "MFAIL",
                                 "The file system type is FAT. The file system type must be NTFS."},
@@ -143,7 +143,7 @@ const Scenario kScenarios[] = {
       Join({TesselNode("PASS"), kBoxFound, kSharedPass})}},
     {"scenarios/shared-fat-drive",
      "--config tessel --node NODE1 --node NODE2",
-     {Join({TesselNode("PASS"), kBoxFound, kFatShared}), Join({TesselNode("PASS"), kBoxFound, kFatShared})}},
+     {Join({TesselNode("FAIL"), kBoxFound, kFatShared}), Join({TesselNode("FAIL"), kBoxFound, kFatShared})}},
     {"scenarios/reservations-ignored",
      "--config tessel --node NODE1 --node NODE2",
      {Join({TesselNode("FAIL"), kBoxFound, kIgnoredShared}),

@@ -139,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                                       "||NDRV|1|*|TTARRT0|Reserve E:||TAFRRT0|",
                        {"FAIL", "Storage Tests", "PASS", " Adapter test", "MPASS", " Adapter in slot 3"},
                        {"FAIL", " Shared storage.", "APASS", " Drive E:", "AFAIL", " Reserve E:"}},
+        // The agent passes its shared test when the drive that failed is not NTFS; the failed
+        // drive fails it all the same.
         Procedure9Case{
             "SharedFatDrive",
             0,
@@ -146,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
             2,
             kAdapterPass +
                 "||TTTD|Shared storage.|TTPTD||NSDRV|1|||TTASD0|Drive G:|MAFSD0|ERROR1\\FAT|TAFSD0|",
-            {"PASS", "Storage Tests", "PASS", " Adapter test", "MPASS", " Adapter in slot 3"},
-            {"PASS", " Shared storage.", "AFAIL", " Drive G:", "MFAIL",
+            {"FAIL", "Storage Tests", "PASS", " Adapter test", "MPASS", " Adapter in slot 3"},
+            {"FAIL", " Shared storage.", "AFAIL", " Drive G:", "MFAIL",
              "The file system type is FAT. The file system type must be NTFS."}},
         Procedure9Case{"AnnouncedDrivesThatAreNotThereGiveNoLines",
                        0,
@@ -272,6 +274,19 @@ TEST(OrrinStorage, TwoNodeRunOnNode2WithASharedDrive) {
               Join({{"PASS"},
                     kOrrinHead,
                     {"PASS", "Verify Shared Storage.", "APASS", " Drive E:", "APASS", " Reserve E:"}}));
+}
+
+// The agent passes its shared test when the only drive that failed is not NTFS; the drive's
+// failure fails the shared test and the category all the same.
+TEST(OrrinStorage, ASharedDriveThatIsNotNtfsFailsTheSharedTest) {
+    ScriptedOrrin agent;
+    agent.drives = u" |**|TESTASD0|Drive E:|MF0|The file system type is  FAT .|TF0|";
+    agent.reserve = u" |**|NUMSHRDRV|1|";
+    EXPECT_EQ(Utf8(OrrinStorageLines(agent, true, 2)),
+              Join({{"FAIL"},
+                    kOrrinHead,
+                    {"FAIL", "Verify Shared Storage.", "AFAIL", " Drive E:", "MFAIL",
+                     " The file system type is  FAT ."}}));
 }
 
 TEST(OrrinStorage, OneNodeRunNeverCallsTheSharedTest) {
