@@ -144,6 +144,27 @@ private:
         return word == m_fail ? kImageRedLamp : kImageYellowLamp;
     }
 
+    // The node's networking status word sums up its adapter slots and domain; a TCP/IP check or a
+    // ping that failed (or a TCP/IP warning) shows on the heading too, which would pass otherwise.
+    int NetworkingLamp(int node) const {
+        const auto verdictOf = [this](const std::u16string& word) {
+            return word == m_pass ? store::Verdict::Pass
+                                  : (word == m_fail ? store::Verdict::Fail : store::Verdict::Warn);
+        };
+        store::Verdict verdict = verdictOf(m_document.NetStatus(node));
+        const ReportLines& tcpIp = Lines(node, ReportCategory::TcpIp);
+        if (!tcpIp.empty()) {
+            verdict = std::max(verdict, verdictOf(tcpIp[0]));
+        }
+        const ReportLines& ping = Lines(node, ReportCategory::Ping);
+        for (std::size_t word = 0; word < ping.size(); word += 2) {
+            if (ping[word] == m_fail) {
+                verdict = store::Verdict::Fail;
+            }
+        }
+        return VerdictImage(verdict);
+    }
+
     void Networking(int nodeItem, int node) {
         const ReportLines& domain = Lines(node, ReportCategory::Domain);
         const ReportLines& tcpIp = Lines(node, ReportCategory::TcpIp);
@@ -152,8 +173,7 @@ private:
             Error(console_strings::kNetworkTestsFailed);
             return;
         }
-        const int networking =
-            AddText(nodeItem, console_strings::kNetworkingTests, LampOf(m_document.NetStatus(node)));
+        const int networking = AddText(nodeItem, console_strings::kNetworkingTests, NetworkingLamp(node));
         HeadedList(networking, console_strings::kDetectNicSlots, Lines(node, ReportCategory::AdapterSlot));
         HeadedList(networking, console_strings::kVerifyNetworkDomain, domain);
         TcpIp(networking, tcpIp);

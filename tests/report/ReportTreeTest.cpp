@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "      6  Windows NT 4.0 Server\n"
                              "    5+ Microsoft Cluster Server (MSCS) Installation\n"
                              "      6  The Microsoft Cluster Server (MSCS) is not installed.\n"},
-                    TreeCase{"NetworkingColourFollowsNetStatusNotItsChildren",
+                    TreeCase{"NetworkingColourFollowsNetStatusNotTheSlotList",
                              [](ReportSource& s) {
                                  s.nodeCount = 1;
                                  s.nodes[0].netStatus = u"";
@@ -181,6 +182,40 @@ TEST(ReportTree, ShortListsFromAFileGiveEmptyTextsNotACrash) {
     const ReportTree tree = BuildReportTree(report_test::ToDocument(source));
     EXPECT_EQ(platform::ToUtf8(tree.Items().front().text), "Veltra Cluster");
     EXPECT_EQ(tree.Items().front().image, 3);
+}
+
+// The networking heading's picture: the node's networking status word (adapter slots and
+// domain), made worse by a TCP/IP check that failed or warned and by a ping that failed.
+TEST(ReportTree, TheNetworkingHeadingShowsFailedTcpIpChecksAndPings) {
+    struct Case {
+        const char16_t* netStatus;
+        const char16_t* tcpIp;
+        std::vector<std::u16string> ping;
+        int image;
+    };
+    const Case cases[] = {
+        {u"PASS", u"PASS", {u"PASS", u"ping 10.0.0.9"}, 4},
+        {u"PASS", u"FAIL", {u"PASS", u"ping 10.0.0.9"}, 3},
+        {u"PASS", u"WARN", {u"PASS", u"ping 10.0.0.9"}, 5},
+        {u"PASS", u"PASS", {u"PASS", u"ping 10.0.0.9", u"FAIL", u"ping 10.0.0.10"}, 3},
+        {u"WARN", u"PASS", {}, 5},
+        {u"FAIL", u"WARN", {u"PASS", u"ping 10.0.0.9"}, 3},
+    };
+    for (const Case& c : cases) {
+        ReportSource source = report_test::TwoPassingNodes();
+        source.nodeCount = 1;
+        source.nodes[0].netStatus = c.netStatus;
+        source.nodes[0].tcpIp[0] = c.tcpIp;
+        source.nodes[0].ping = c.ping;
+        const ReportTree tree = BuildReportTree(report_test::ToDocument(source));
+        const auto& items = tree.Items();
+        const auto networking = std::find_if(
+            items.begin(), items.end(), [](const auto& item) { return item.text == u"Networking Tests."; });
+        ASSERT_NE(networking, items.end());
+        EXPECT_EQ(networking->image, c.image)
+            << platform::ToUtf8(c.netStatus) << " " << platform::ToUtf8(c.tcpIp) << " " << c.ping.size() / 2
+            << " pings";
+    }
 }
 
 } // namespace
