@@ -6,15 +6,11 @@
 #include "console/interpret/HeaderStep.h"
 #include "console/interpret/NetworkStep.h"
 #include "console/interpret/SystemSoftwareStep.h"
-#include "platform/clock/Clock.h"
-#include "platform/rpc/Rpc.h"
 #include "platform/win32/WinError.h"
-#include "tests/contract/MockRoutines.h"
+#include "tests/contract/InProcessAgent.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -34,52 +30,8 @@ void Fill(WCHAR* buffer, std::u16string_view text) {
     std::copy(text.begin(), text.end(), buffer);
 }
 
-class StepCalls : public testing::Test {
+class StepCalls : public contracttest::InProcessAgent {
 protected:
-    static void SetUpTestSuite() {
-        platform::SetTimeScale(0.01);
-        char folder[] = "/tmp/tarn-interpret-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(folder), nullptr);
-        s_folder = folder;
-        ::setenv("VTARN_COMPUTER_DIR", folder, 1);
-        std::u16string tcp = u"ncacn_ip_tcp";
-        ASSERT_EQ(RpcServerUseProtseqW(tcp.data(), RPC_C_PROTSEQ_MAX_REQS_DEFAULT, nullptr), RPC_S_OK);
-        s_agent = new NiceMock<MockServerRoutines>;
-        s_interface = nodeagent::MakeServerInterface(*s_agent);
-        ASSERT_EQ(RpcServerRegisterIf(&s_interface, nullptr, nullptr), RPC_S_OK);
-        ASSERT_EQ(RpcServerListen(2, RPC_C_LISTEN_MAX_CALLS_DEFAULT, TRUE), RPC_S_OK);
-    }
-
-    static void TearDownTestSuite() {
-        if (RpcMgmtStopServerListening(nullptr) == RPC_S_OK) {
-            RpcMgmtWaitServerListen();
-        }
-        RpcServerUnregisterIf(&s_interface, nullptr, TRUE);
-        delete s_agent;
-        s_agent = nullptr;
-        std::error_code ignored;
-        std::filesystem::remove_all(s_folder, ignored);
-    }
-
-    void SetUp() override {
-        RPC_BINDING_VECTOR* bindings = nullptr;
-        ASSERT_EQ(RpcServerInqBindings(&bindings), RPC_S_OK);
-        RPC_WSTR text = nullptr;
-        ASSERT_EQ(RpcBindingToStringBindingW(bindings->BindingH[0], &text), RPC_S_OK);
-        ASSERT_EQ(RpcBindingFromStringBindingW(text, &m_binding), RPC_S_OK);
-        RpcStringFreeW(&text);
-        RpcBindingVectorFree(&bindings);
-    }
-
-    void TearDown() override {
-        RpcBindingFree(&m_binding);
-        testing::Mock::VerifyAndClearExpectations(s_agent);
-    }
-
-    static inline NiceMock<MockServerRoutines>* s_agent = nullptr;
-    static inline RPC_SERVER_INTERFACE s_interface;
-    static inline std::filesystem::path s_folder;
-    RPC_BINDING_HANDLE m_binding = nullptr;
     StagingArrays m_staging;
 };
 
@@ -92,7 +44,7 @@ TEST_F(StepCalls, TheHeaderStepSendsTheListOfTheConfiguration) {
     };
     for (const Case c : {Case{0, 0, 0, u"PASS"}, Case{1, 1, 1200, u"FAIL"}, Case{2, 0, 1200, u"FAIL"},
                          Case{3, 3, 0, u"PASS"}}) {
-        EXPECT_CALL(*s_agent, GetMachineModel(_, c.selector, _, 256))
+        EXPECT_CALL(*s_routines, GetMachineModel(_, c.selector, _, 256))
             .WillOnce(Invoke([&c](handle_t, LONG, WCHAR* model, LONG) {
                 Fill(model, u"Veltra PS 6400");
                 return c.answer;
@@ -102,12 +54,12 @@ TEST_F(StepCalls, TheHeaderStepSendsTheListOfTheConfiguration) {
         ASSERT_EQ(header.size(), 4u) << c.configuration;
         EXPECT_EQ(header[0], c.status) << c.configuration;
         EXPECT_EQ(header[1], u"Node 2  : Veltra PS 6400") << c.configuration;
-        testing::Mock::VerifyAndClearExpectations(s_agent);
+        testing::Mock::VerifyAndClearExpectations(s_routines);
     }
 }
 
 TEST_F(StepCalls, TheDomainCheckNamesTheOtherNodeOnlyInATwoNodeRun) {
-    EXPECT_CALL(*s_agent, CheckDomain(_, nullptr, _, 256, _, 256))
+    EXPECT_CALL(*s_routines, CheckDomain(_, nullptr, _, 256, _, 256))
         .WillOnce(Invoke([](handle_t, const WCHAR*, WCHAR* own, LONG, WCHAR*, LONG) {
             Fill(own, u"TARNDOM");
             return 0;
@@ -115,7 +67,7 @@ TEST_F(StepCalls, TheDomainCheckNamesTheOtherNodeOnlyInATwoNodeRun) {
     console::interpret::DomainCheck(m_binding, u"", 1, m_staging);
     EXPECT_EQ(*m_staging.Lines(1, StagingArray::Domain), (ReportLines{u"PASS", u"TARNDOM"}));
 
-    EXPECT_CALL(*s_agent, CheckDomain(_, testing::NotNull(), _, 256, _, 256))
+    EXPECT_CALL(*s_routines, CheckDomain(_, testing::NotNull(), _, 256, _, 256))
         .WillOnce(Invoke([](handle_t, const WCHAR* other, WCHAR* own, LONG, WCHAR* otherDomain, LONG) {
             EXPECT_EQ(std::u16string(other), u"NODE2");
             Fill(own, u"TARNDOM");
@@ -128,21 +80,21 @@ TEST_F(StepCalls, TheDomainCheckNamesTheOtherNodeOnlyInATwoNodeRun) {
 }
 
 TEST_F(StepCalls, TheClusterIsAskedAboutOnlyOnAnEnterpriseEdition) {
-    EXPECT_CALL(*s_agent, GetOsVersion(_, _, 256)).WillOnce(Invoke([](handle_t, WCHAR* text, LONG) {
+    EXPECT_CALL(*s_routines, GetOsVersion(_, _, 256)).WillOnce(Invoke([](handle_t, WCHAR* text, LONG) {
         Fill(text, u"Windows NT 4.0");
         return 31;
     }));
-    EXPECT_CALL(*s_agent, GetClusterInfo(_, _, _, _, _, _, _, _)).Times(0);
+    EXPECT_CALL(*s_routines, GetClusterInfo(_, _, _, _, _, _, _, _)).Times(0);
     console::interpret::SystemSoftwareStep(m_binding, u"NODE1", 1, m_staging);
     EXPECT_EQ(*m_staging.Lines(1, StagingArray::SystemSoftware),
               (ReportLines{u"FAIL", u"Windows NT 4.0 NT Enterprise is required for a MSCS installation."}));
-    testing::Mock::VerifyAndClearExpectations(s_agent);
+    testing::Mock::VerifyAndClearExpectations(s_routines);
 
-    EXPECT_CALL(*s_agent, GetOsVersion(_, _, 256)).WillOnce(Invoke([](handle_t, WCHAR* text, LONG) {
+    EXPECT_CALL(*s_routines, GetOsVersion(_, _, 256)).WillOnce(Invoke([](handle_t, WCHAR* text, LONG) {
         Fill(text, u"Windows NT 4.0 Enterprise Edition");
         return 0;
     }));
-    EXPECT_CALL(*s_agent, GetClusterInfo(_, _, _, _, _, 256, _, 56))
+    EXPECT_CALL(*s_routines, GetClusterInfo(_, _, _, _, _, 256, _, 56))
         .WillOnce(Invoke([](handle_t, const WCHAR* node, LONG* failure, LONG* state, WCHAR* name, LONG,
                             WCHAR* version, LONG) {
             EXPECT_EQ(std::u16string(node), u"NODE1");
@@ -168,7 +120,7 @@ TEST_F(StepCalls, AFailingIpConfigGivesOnlyItsFixedLines) {
         std::size_t lines;
     } cases[] = {{1, 4}, {1722, 4}, {2, 3}, {3, 3}};
     for (const auto& c : cases) {
-        EXPECT_CALL(*s_agent, GetIpConfig(_, _, _, 10000, _)).WillOnce(Return(c.answer));
+        EXPECT_CALL(*s_routines, GetIpConfig(_, _, _, 10000, _)).WillOnce(Return(c.answer));
         const console::interpret::ParsedAdapters parsed =
             console::interpret::TcpIpStep(m_binding, u"NODE2", 1, m_staging);
         EXPECT_TRUE(parsed.adapters.empty());
@@ -176,7 +128,7 @@ TEST_F(StepCalls, AFailingIpConfigGivesOnlyItsFixedLines) {
         EXPECT_EQ(lines.size(), c.lines) << c.answer;
         EXPECT_EQ(lines.front(), u"FAIL") << c.answer;
         EXPECT_TRUE(m_staging.Lines(1, StagingArray::SubnetMask)->empty());
-        testing::Mock::VerifyAndClearExpectations(s_agent);
+        testing::Mock::VerifyAndClearExpectations(s_routines);
     }
 }
 
