@@ -2,6 +2,7 @@
 // into FOLDER for console/screenshots.sh, which runs this on a virtual X server with a lab: the
 // splash, the progress window during a two-node run of NODE1 and NODE2 (the wizard's answer
 // given), the report of that run, the print preview of the report and the help window.
+#include "console/window/common/MessageBox.h"
 #include "console/window/help/HelpWindow.h"
 #include "console/window/run/RunProgressWindow.h"
 #include "console/window/shell/CMainFrame.h"
@@ -73,10 +74,8 @@ int main(int argc, char** argv) {
     console::window::VtarnApplication vtarn([](QWidget*) {
         return std::optional<console::run::TestSelection>({2, 0, {u"NODE1", u"NODE2"}});
     });
-    vtarn.SetMessageSink([&saved](QWidget*, const QString& text) {
-        std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
-        saved = false;
-    });
+    // A message of the framework would stop the shots; it is noted and fails the program.
+    const console::window::MessageBoxRecorder messages;
     console::window::CMainFrame frame(vtarn);
     frame.setGeometry(10, 10, 1000, 740);
     frame.show();
@@ -99,5 +98,9 @@ int main(int argc, char** argv) {
         QApplication::quit();
     });
     QApplication::exec();
+    for (const console::window::RecordedMessageBox& message : messages.Boxes()) {
+        std::fprintf(stderr, "message: %s\n", message.text.toLocal8Bit().constData());
+        saved = false;
+    }
     return saved ? 0 : 1;
 }

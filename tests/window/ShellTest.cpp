@@ -4,6 +4,7 @@
 #include "console/framework/DocumentTemplate.h"
 #include "console/framework/RecentFileList.h"
 #include "console/store/DocumentFile.h"
+#include "console/window/common/MessageBox.h"
 #include "console/window/shell/CMainFrame.h"
 #include "console/window/shell/CommandLine.h"
 #include "console/window/shell/WindowMain.h"
@@ -31,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using console::run::TestSelection;
 using console::window::CMainFrame;
+using console::window::MessageBoxRecorder;
 using console::window::VtarnApplication;
 
 // The texts of a menu's visible items, "-" for a separator.
@@ -64,7 +66,6 @@ protected:
             ++m_chooserCalls;
             return m_selection;
         });
-        m_application->SetMessageSink([this](QWidget*, const QString& text) { m_messages.append(text); });
         m_frame = std::make_unique<CMainFrame>(*m_application);
     }
 
@@ -78,7 +79,7 @@ protected:
     labtest::TempLab m_files;
     std::optional<TestSelection> m_selection;
     int m_chooserCalls = 0;
-    QStringList m_messages;
+    MessageBoxRecorder m_boxes;
     std::unique_ptr<VtarnApplication> m_application;
     std::unique_ptr<CMainFrame> m_frame;
 };
@@ -147,7 +148,7 @@ TEST_F(MainFrame, AfterARunNewStaysDisabledAndSavedReportsStillOpen) {
                   SaveReport("saved", report_test::ToDocument(report_test::TwoPassingNodes()))),
               nullptr);
     EXPECT_FALSE(m_frame->NewAction()->isEnabled());
-    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join("\n").toStdString();
+    EXPECT_TRUE(m_boxes.Boxes().empty()) << m_boxes.Boxes().front().text.toStdString();
 }
 
 TEST_F(MainFrame, ASavedReportNamedAtStartUpOpensWithoutTheWizard) {
@@ -167,8 +168,9 @@ TEST_F(MainFrame, ASavedReportNamedAtStartUpOpensWithoutTheWizard) {
     const QString missing = QString::fromStdString((m_files.Folder() / "missing.tarn").string());
     ASSERT_TRUE(console::window::ParseCommandLine({missing}, commandLine, error));
     EXPECT_EQ(console::window::RunFirstCommand(*m_frame, commandLine), console::window::kExitStartFailed);
-    ASSERT_EQ(m_messages.size(), 1);
-    EXPECT_TRUE(m_messages.front().contains("missing.tarn")) << m_messages.front().toStdString();
+    ASSERT_EQ(m_boxes.Boxes().size(), 1U);
+    EXPECT_TRUE(m_boxes.Boxes().front().text.contains("missing.tarn"))
+        << m_boxes.Boxes().front().text.toStdString();
     EXPECT_EQ(m_chooserCalls, 0);
 }
 
@@ -188,8 +190,9 @@ TEST_F(MainFrame, SavingKeepsTheNameAsTypedAndReportsWhatFails) {
 
     const QString unwritable = QString::fromStdString((m_files.Folder() / "no folder" / "copy").string());
     EXPECT_FALSE(m_frame->SaveDocumentAs(frame, unwritable));
-    ASSERT_EQ(m_messages.size(), 1);
-    EXPECT_TRUE(m_messages.front().contains("no folder")) << m_messages.front().toStdString();
+    ASSERT_EQ(m_boxes.Boxes().size(), 1U);
+    EXPECT_TRUE(m_boxes.Boxes().front().text.contains("no folder"))
+        << m_boxes.Boxes().front().text.toStdString();
     EXPECT_EQ(frame->windowTitle(), "copy");
 }
 

@@ -1,6 +1,7 @@
 // A whole run through the window on a copy of labs/default, at a small time scale: the selection
 // (the wizard's answer, injected), the run on its worker thread under the progress window, the
 // report's window, saving and opening the saved report again.
+#include "console/window/common/MessageBox.h"
 #include "console/window/run/RunProgressWindow.h"
 #include "console/window/shell/CMainFrame.h"
 #include "platform/clock/Clock.h"
@@ -23,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using console::window::CChildFrame;
 using console::window::CMainFrame;
+using console::window::MessageBoxRecorder;
 using console::window::RunProgressWindow;
 using console::window::VtarnApplication;
 
@@ -61,8 +63,7 @@ TEST_F(WindowRun, ATwoNodeRunShowsItsProgressAndItsReportWhichSavesAndOpensAgain
     VtarnApplication application([](QWidget*) {
         return std::optional<console::run::TestSelection>({2, 0, {u"NODE1", u"NODE2"}});
     });
-    QStringList messages;
-    application.SetMessageSink([&messages](QWidget*, const QString& text) { messages.append(text); });
+    const MessageBoxRecorder boxes;
     CMainFrame frame(application);
     frame.show();
 
@@ -89,7 +90,7 @@ TEST_F(WindowRun, ATwoNodeRunShowsItsProgressAndItsReportWhichSavesAndOpensAgain
     EXPECT_TRUE(mainFrameBlocked);
     EXPECT_TRUE(progress.contains("Node 1: NODE1: deploying the agent")) << progress.join('\n').toStdString();
     EXPECT_TRUE(progress.filter("Node 2: NODE2: ").size() >= 2) << progress.join('\n').toStdString();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text.toStdString();
 
     ASSERT_EQ(frame.Children().size(), 1);
     CChildFrame* report = frame.Children().front();
@@ -114,7 +115,7 @@ TEST_F(WindowRun, ATwoNodeRunShowsItsProgressAndItsReportWhichSavesAndOpensAgain
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->windowTitle(), "NODE1 and NODE2");
     EXPECT_EQ(ItemTexts(reopened->View()), shown);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text.toStdString();
 }
 
 } // namespace

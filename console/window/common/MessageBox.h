@@ -1,7 +1,7 @@
 #pragma once
-// The wizard's message boxes: modal, an OK button and the exclamation icon. While a
-// MessageBoxRecorder lives (the tests' seam), a box is recorded instead of shown, so that a page
-// that reports a problem can be driven without anyone to close the box.
+// The console's message boxes (the wizard's and the framework's): modal, an OK button and the
+// exclamation icon. While a MessageBoxRecorder lives (the tests' seam), a box is recorded instead
+// of shown, so that a window that reports a problem can be driven without anyone to close the box.
 #include <QString>
 
 #include <vector>

@@ -3,7 +3,7 @@
 #include "console/text/ConsoleText.h"
 #include "resources/console/StringIds.h"
 
-#include <QMessageBox>
+#include "console/window/common/MessageBox.h"
 
 namespace console::window {
 namespace {
@@ -29,12 +29,8 @@ std::optional<run::TestSelection> VtarnApplication::ChooseSelection(QWidget* par
     return m_chooser(parent);
 }
 
-void VtarnApplication::ShowMessage(QWidget* parent, const QString& text) const {
-    if (m_messageSink) {
-        m_messageSink(parent, text);
-        return;
-    }
-    QMessageBox::warning(parent, Name(), text);
+void VtarnApplication::ShowMessage(QWidget* parent, const QString& text) {
+    ShowExclamationBox(parent, Name(), text);
 }
 
 QString VtarnApplication::Name() {

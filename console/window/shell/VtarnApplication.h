@@ -22,8 +22,6 @@ namespace console::window {
 
 // Asks for the configuration and the nodes of a new document; nullopt when cancelled.
 using SelectionChooser = std::function<std::optional<run::TestSelection>(QWidget* parent)>;
-// Shows a message of the framework (a file that cannot be opened, no printer) to the user.
-using MessageSink = std::function<void(QWidget* parent, const QString& text)>;
 
 inline constexpr int kRecentFileCount = 4;
 
@@ -40,9 +38,9 @@ public:
     QPrinter& Printer() { return m_printer; }
     std::optional<run::TestSelection> ChooseSelection(QWidget* parent) const;
 
-    // Messages go to a message box captioned with the application's name unless a sink is set.
-    void SetMessageSink(MessageSink sink) { m_messageSink = std::move(sink); }
-    void ShowMessage(QWidget* parent, const QString& text) const;
+    // A message of the framework (a file that cannot be opened, no printer) in a message box
+    // captioned with the application's name; recorded instead while a MessageBoxRecorder lives.
+    static void ShowMessage(QWidget* parent, const QString& text);
 
     // The application's name (string 57344) and the main window's title (string 128).
     static QString Name();
@@ -55,7 +53,6 @@ private:
     std::unique_ptr<run::VerificationState> m_state;
     QPrinter m_printer;
     SelectionChooser m_chooser;
-    MessageSink m_messageSink;
 };
 
 } // namespace console::window
