@@ -203,8 +203,9 @@ TEST_F(Wizard, EscapeLeavesItOpenAndCancelEndsIt) {
 struct TypedCase {
     const char* title;
     const char* name;
-    const char* account; // null: the workstation's own, Administrator
-    UINT message;        // 0: the name is taken
+    const char* account;          // null: the workstation's own, Administrator
+    UINT message;                 // 0: the name is taken
+    const char* listed = nullptr; // the name the list then shows, when not the typed one
 };
 
 class TypedName : public Wizard, public testing::WithParamInterface<TypedCase> {};
@@ -217,7 +218,7 @@ TEST_P(TypedName, IsTakenOnlyFromAnAdministrator) {
     Type(QString::fromUtf8(c.name));
     if (c.message == 0) {
         EXPECT_TRUE(m_boxes.Boxes().empty());
-        EXPECT_EQ(Nodes().SelectedComputers(), QStringList{QString::fromUtf8(c.name)});
+        EXPECT_EQ(Nodes().SelectedComputers(), QStringList{QString::fromUtf8(c.listed ? c.listed : c.name)});
         EXPECT_TRUE(Nodes().ComputerNameBox()->text().isEmpty());
         EXPECT_TRUE(Nodes().RemoveButton()->isEnabled());
         EXPECT_TRUE(Offered(QWizard::FinishButton));
@@ -231,6 +232,8 @@ TEST_P(TypedName, IsTakenOnlyFromAnAdministrator) {
 
 const TypedCase kTypedCases[] = {
     {"RunningAdministeredComputer", "node1", nullptr, 0},
+    // The name alone goes on: the deployment's paths are built from it.
+    {"UncFormWithBlanks", " \\\\node1 ", nullptr, 0, "node1"},
     {"UnknownComputer", "NOSUCH", nullptr, console_strings::kNoSuchComputer},
     {"ComputerThatIsDown", "NODE2", nullptr, console_strings::kNoSuchComputer},
     {"AccountThatAdministersNothing", "NODE1", "Operator", console_strings::kAccessDenied},
@@ -244,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TypedName, testing::ValuesIn(kTypedCases),
 TEST_F(Wizard, TakesTwoComputersAtMostAndIgnoresCaseForDuplicates) {
     GoToNodes();
     Type("NODE1");
-    Type("node1"); // the same computer
+    Type("node1");     // the same computer
+    Type("\\\\Node1"); // and its UNC form
     Pick("Node1");
     EXPECT_TRUE(m_boxes.Boxes().empty());
     Pick("Node2");

@@ -39,6 +39,16 @@ int KindOf(const QTreeWidgetItem* item) {
     return item->data(0, Qt::UserRole).toInt();
 }
 
+// The computer's name as the node list and the deployment's paths need it: the UNC form
+// ("\\NODE1") and blanks around the name are accepted as typed, and taken off.
+QString BareComputerName(const QString& typed) {
+    QString name = typed.trimmed();
+    while (name.startsWith(u'\\')) {
+        name.remove(0, 1);
+    }
+    return name;
+}
+
 bool SameName(const QString& a, const QString& b) {
     return platform::EqualsIgnoreCase(a.toStdU16String(), b.toStdU16String());
 }
@@ -160,7 +170,7 @@ void CFindNode::Add() {
 }
 
 void CFindNode::AddTypedName() {
-    const QString name = m_computerName->text();
+    const QString name = BareComputerName(m_computerName->text());
     if (name.isEmpty()) {
         return;
     }
