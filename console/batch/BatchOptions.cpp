@@ -1,6 +1,8 @@
 #include "console/batch/BatchOptions.h"
 
+#include "console/run/ComputerName.h"
 #include "platform/text/AsciiCase.h"
+#include "platform/text/Utf16.h"
 
 #include <array>
 #include <string_view>
@@ -104,6 +106,7 @@ bool ParseBatchOptions(const std::vector<std::string>& arguments, BatchOptions& 
                 return false;
             }
         } else if (argument == "--node") {
+            value = platform::ToUtf8(run::BareComputerName(platform::ToUtf16(value)));
             if (value.empty()) {
                 error = "--node needs a computer name";
                 return false;

@@ -54,6 +54,8 @@ TEST_F(VtarnBatch, BadArgumentsGiveTheUsageAnd64) {
         "--batch --config tessel --node",
         "--batch --config tessel --node A --node B --node C",
         "--batch --config tessel --node node1 --node NODE1",
+        "--batch --config tessel --node node1 --node ' \\\\NODE1'", // its UNC form is the same computer
+        "--batch --config tessel --node '\\\\'",                    // no name left
         "--batch --config tessel --open report.tarn",
         "--batch --open report.tarn --node NODE1",
         "--batch --open a --open b",

@@ -1,6 +1,7 @@
 #include "console/window/wizard/CFindNode.h"
 
 #include "console/deploy/AgentDeployment.h"
+#include "console/run/ComputerName.h"
 #include "console/text/ConsoleText.h"
 #include "console/window/browse/CNetworkBrowseCtrl.h"
 #include "console/window/common/MessageBox.h"
@@ -37,16 +38,6 @@ QString Text(UINT id) {
 
 int KindOf(const QTreeWidgetItem* item) {
     return item->data(0, Qt::UserRole).toInt();
-}
-
-// The computer's name as the node list and the deployment's paths need it: the UNC form
-// ("\\NODE1") and blanks around the name are accepted as typed, and taken off.
-QString BareComputerName(const QString& typed) {
-    QString name = typed.trimmed();
-    while (name.startsWith(u'\\')) {
-        name.remove(0, 1);
-    }
-    return name;
 }
 
 bool SameName(const QString& a, const QString& b) {
@@ -170,7 +161,8 @@ void CFindNode::Add() {
 }
 
 void CFindNode::AddTypedName() {
-    const QString name = BareComputerName(m_computerName->text());
+    const QString name =
+        QString::fromStdU16String(run::BareComputerName(m_computerName->text().toStdU16String()));
     if (name.isEmpty()) {
         return;
     }
