@@ -10,6 +10,7 @@
 #include "console/text/ConfigurationName.h"
 #include "console/text/ConsoleText.h"
 #include "platform/files/UniqueFd.h"
+#include "platform/lab/LabDirectory.h"
 #include "platform/lab/LabEnvironment.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/Utf16.h"
@@ -87,6 +88,10 @@ bool CheckNodes(const std::vector<std::string>& nodes) {
 int RunDocument(const BatchOptions& options, store::CMDIEXAMPLEDoc& document) {
     if (!platform::lab::LabFolder()) {
         PrintError("no lab: VTARN_LAB names none, so no computer can be reached");
+        return kExitUnavailable;
+    }
+    if (const std::string problem = platform::lab::NetworkProblem(); !problem.empty()) {
+        PrintError("the lab cannot be read, so no computer can be reached: " + problem);
         return kExitUnavailable;
     }
     if (!CheckNodes(options.nodes)) {

@@ -5,6 +5,7 @@
 #include "console/window/shell/CommandLine.h"
 #include "console/window/shell/WindowMain.h"
 #include "console/window/wizard/NewDocumentWizard.h"
+#include "platform/lab/LabDirectory.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +24,11 @@ int main(int argc, char** argv) {
         std::fputs("\n", stdout);
         std::fputs(console::batch::BatchHelp(), stdout);
         return console::window::kExitNormal;
+    }
+    // The window cannot reach a computer of a lab whose name directory is unreadable; the reason
+    // goes where a person starting it from a shell sees it.
+    if (const std::string problem = platform::lab::NetworkProblem(); !problem.empty()) {
+        std::fprintf(stderr, "vtarn: the lab cannot be read: %s\n", problem.c_str());
     }
     return console::window::WindowMain(argc, argv, console::window::RunNewDocumentWizard);
 }

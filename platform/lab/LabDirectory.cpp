@@ -6,7 +6,6 @@
 #include "platform/text/Utf16.h"
 #include "platform/win32/WinError.h"
 
-#include <cstdio>
 #include <mutex>
 
 namespace platform::lab {
@@ -17,6 +16,7 @@ struct Cache {
     bool read = false;  // the network of `folder` has been read (or found unreadable)
     std::string folder; // the VTARN_LAB the network was read for
     std::shared_ptr<const LabNetwork> network;
+    std::string problem; // why the network of `folder` could not be read
 };
 
 Cache& TheCache() {
@@ -44,15 +44,23 @@ std::shared_ptr<const LabNetwork> Network() {
     cache.read = true;
     cache.folder = key;
     cache.network.reset();
+    cache.problem.clear();
     if (!folder) {
         return nullptr;
     }
     try {
         cache.network = std::make_shared<const LabNetwork>(LoadLabNetwork(*folder / "network.toml"));
     } catch (const LabFileError& error) {
-        std::fprintf(stderr, "lab: %s\n", error.what());
+        cache.problem = error.what();
     }
     return cache.network;
+}
+
+std::string NetworkProblem() {
+    static_cast<void>(Network());
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    return cache.problem;
 }
 
 std::u16string OwnComputer() {

@@ -19,8 +19,12 @@ struct ComputerAddress {
 };
 
 // The name directory of VTARN_LAB, read once (again when VTARN_LAB changes); null without a
-// lab or when its network.toml cannot be read (the reason is written to standard error once).
+// lab or when its network.toml cannot be read (NetworkProblem tells why).
 std::shared_ptr<const LabNetwork> Network();
+
+// Why VTARN_LAB's network.toml cannot be read (the file, line and field); "" when it can be or
+// there is no lab. A program tells its user; the platform itself never prints.
+std::string NetworkProblem();
 
 // The computer this process runs on ("" without a lab).
 std::u16string OwnComputer();

@@ -243,7 +243,13 @@ TEST_F(VtarnBatchOnLab, AComputerThatCannotBeUsedGives69WithTheWizardsText) {
          "account "
          "on the computer \nwith the same username and password as your current login."},
         {"no lab", "env -u VTARN_LAB", "--node NODE1", "no lab"},
+        // The reason, with the file and line, rather than every computer unknown.
+        {"a lab that cannot be read", "VTARN_LAB=" + (m_lab.Folder() / "broken").string(), "--node NODE1",
+         "the lab cannot be read, so no computer can be reached: "},
+        {"the line of the fault", "VTARN_LAB=" + (m_lab.Folder() / "broken").string(), "--node NODE1",
+         "network.toml:2"},
     };
+    m_lab.Write("broken/network.toml", "# a computer without its port\n[[computer]]\nname = \"NODE1\"\n");
     for (const Case& c : cases) {
         const Outcome outcome = Vtarn("--batch --config tessel " + c.arguments + " --json -", c.environment);
         EXPECT_EQ(outcome.status, 69) << c.name;
