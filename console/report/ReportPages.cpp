@@ -19,9 +19,7 @@ constexpr std::array<UINT, 8> kHeadingIds{
     console_strings::kNetworkTestsFailed,        console_strings::kStorageTestsFailed,
     console_strings::kAdministrationTestsFailed, console_strings::kComputerTestsFailed,
 };
-// Room a line keeps beside the text for the status word and the indent, and the indent of the
-// continuation of a text too long for one line.
-constexpr int kLineOverhead = 11;
+// The indent of the continuation of a text too long for one line.
 constexpr std::size_t kContinuationIndent = 14;
 // A page takes no further item once fewer lines than this remain on it.
 constexpr int kLinesKeptFree = 6;
@@ -93,20 +91,18 @@ private:
             page.push_back(m_blank);
             indent.assign(7, u' ');
         }
-        const std::u16string word = StatusWordOfImage(Image(item));
-        if (static_cast<int>(text.size()) + kLineOverhead <= m_width) {
-            page.push_back(word + indent + text);
-            return;
-        }
-        // Break at the last blank the line has room for, or at the room's end when there is none;
-        // the rest goes on as many continuation lines as it needs, each within the width.
-        const std::size_t room = static_cast<std::size_t>(std::max(m_width - kLineOverhead, 1));
-        if (text.size() <= room) { // only on a page narrower than the room a line keeps
-            page.push_back(word + indent + text);
+        // A line keeps within the width: a text too long for the room its status word and indent
+        // leave breaks at its last blank within that room (at the room's end when there is none),
+        // and the rest goes on as many continuation lines as it needs.
+        const std::u16string prefix = StatusWordOfImage(Image(item)) + indent;
+        const std::size_t room =
+            static_cast<std::size_t>(std::max(m_width - static_cast<int>(prefix.size()), 1));
+        if (text.size() <= room) {
+            page.push_back(prefix + text);
             return;
         }
         std::size_t breakAt = BreakPoint(text, room);
-        page.push_back(word + indent + text.substr(0, breakAt));
+        page.push_back(prefix + text.substr(0, breakAt));
         const std::size_t continuationRoom =
             static_cast<std::size_t>(std::max(m_width - static_cast<int>(kContinuationIndent), 1));
         const std::u16string continuationIndent(kContinuationIndent, u' ');

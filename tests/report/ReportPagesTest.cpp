@@ -31,7 +31,8 @@ std::string Text(const ReportSource& source, PageSize size) {
 
 // The header fills the line, the configuration item appears only there, node 2's item follows two
 // blank lines and each heading one, information items show four blanks for a status word, a text
-// too long for its line breaks at its last blank with the rest on one continuation line, and a
+// too long for its line (80 characters, status word and indent included) breaks at its last
+// blank within it with the rest on a continuation line, and a
 // page takes no item once fewer than six lines are left (a heading then opens page 2).
 const std::string kTwoNodeReport =
     "Veltra Tarn - Veltra Dornhelm Cluster Tessel                             Page  1\n"
@@ -83,8 +84,8 @@ const std::string kTwoNodeReport =
     "\n"
     "FAIL       Storage Tests\n"
     "FAIL          Reserve/release test\n"
-    "FAIL          The operation failure may be the result of drive not being attached\n"
-    "              to the controller.\n"
+    "FAIL          The operation failure may be the result of drive not being\n"
+    "              attached to the controller.\n"
     "\n"
     "PASS       System software (OS, MSC, ...) Tests.\n"
     "PASS          OS Version\n"
@@ -142,13 +143,13 @@ TEST(ReportPages, ABreakWithoutBlanksCutsAtTheLinesRoom) {
     source.nodeCount = 1;
     source.nodes[0].domain = {u"PASS", std::u16string(30, u'x')};
     const std::string text = Text(source, {40, 60});
-    EXPECT_NE(text.find("              " + std::string(29, 'x') + "\n" + std::string(14, ' ') + "x\n"),
+    EXPECT_NE(text.find("              " + std::string(26, 'x') + "\n" + std::string(14, ' ') + "xxxx\n"),
               std::string::npos)
         << text;
 }
 
 // A text longer than two lines goes on over as many continuation lines as it needs, none past the
-// page's width, with every word kept.
+// page's width (its first line with the status word and indent neither), with every word kept.
 TEST(ReportPages, ALongTextContinuesOnAsManyLinesAsItNeeds) {
     ReportSource source = report_test::TwoPassingNodes();
     source.nodeCount = 1;
@@ -164,6 +165,7 @@ TEST(ReportPages, ALongTextContinuesOnAsManyLinesAsItNeeds) {
     int continuations = 0;
     for (const std::u16string& line : pages.at(0)) {
         if (line.find(u"word0 ") != std::u16string::npos) {
+            EXPECT_LE(line.size(), 40U) << platform::ToUtf8(line);
             joined = line.substr(line.find(u"word0"));
         } else if (!joined.empty() && line.starts_with(std::u16string(14, u' ') + u"word")) {
             EXPECT_LE(line.size(), 40U) << platform::ToUtf8(line);

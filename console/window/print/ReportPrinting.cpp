@@ -13,10 +13,6 @@ namespace {
 
 // The left margin and the first line's top, in device units, inside the printable area.
 constexpr int kMargin = 25;
-// The first line of a text broken in two holds its status word, its indent and as much of the
-// text as the paginator's width less 11 allows: up to three characters more than the width. The
-// printer keeps that room free so that no printed character falls beyond the page's edge.
-constexpr int kBrokenLineExcess = 3;
 
 struct LineMetrics {
     double height = 1;    // font height and leading
@@ -48,7 +44,7 @@ report::PageSize PrinterPageSize(QPrinter& printer) {
     const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
     report::PageSize size;
     const int fitting = static_cast<int>(std::floor((area.width() - kMargin) / line.charWidth));
-    size.charactersPerLine = std::max(1, fitting - kBrokenLineExcess);
+    size.charactersPerLine = std::max(1, fitting);
     size.linesPerPage = std::max(1, static_cast<int>(std::floor((area.height() - kMargin) / line.height)));
     return size;
 }
