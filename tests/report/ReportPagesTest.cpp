@@ -32,8 +32,8 @@ std::string Text(const ReportSource& source, PageSize size) {
 // The header fills the line, the configuration item appears only there, node 2's item follows two
 // blank lines and each heading one, information items show four blanks for a status word, a text
 // too long for its line (80 characters, status word and indent included) breaks at its last
-// blank within it with the rest on a continuation line, and a
-// page takes no item once fewer than six lines are left (a heading then opens page 2).
+// blank within it with the rest on a continuation line, and a page takes no item once fewer
+// than six lines are left (a heading then opens page 2).
 const std::string kTwoNodeReport =
     "Veltra Tarn - Veltra Dornhelm Cluster Tessel                             Page  1\n"
     "________________________________________________________________________________\n"
