@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 namespace {
 
 using platform::lab::LabFileError;
@@ -363,12 +368,17 @@ name = "Dc21x1"
     }
 }
 
-// Every scenario lab loads (a typo in one would otherwise surface only when it is started).
-TEST(LabFiles, ScenarioLabsLoad) {
-    const std::filesystem::path scenarios = std::filesystem::path(TARN_SOURCE_DIR) / "labs/scenarios";
-    for (const auto& entry : std::filesystem::directory_iterator(scenarios)) {
+// Every scenario lab loads (a typo in one would otherwise surface only when it is started) and
+// has its line in labs/README.md, which tells what it shows.
+TEST(LabFiles, ScenarioLabsLoadAndAreListed) {
+    const std::filesystem::path labs = std::filesystem::path(TARN_SOURCE_DIR) / "labs";
+    std::ifstream readme(labs / "README.md");
+    const std::string listed((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    for (const auto& entry : std::filesystem::directory_iterator(labs / "scenarios")) {
         if (entry.is_directory()) {
             EXPECT_NO_THROW(ntsim::lab::LoadLab(entry.path())) << entry.path();
+            EXPECT_NE(listed.find("| `" + entry.path().filename().string() + "` |"), std::string::npos)
+                << entry.path().filename() << " has no line in labs/README.md";
         }
     }
 }
