@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -278,6 +279,22 @@ TEST_F(Wizard, TakesTwoComputersAtMostAndIgnoresCaseForDuplicates) {
     QTreeWidgetItem* item = Nodes().SelectedList()->currentItem();
     emit Nodes().SelectedList()->itemDoubleClicked(item, 0);
     EXPECT_EQ(Nodes().SelectedComputers(), QStringList{"NODE1"});
+}
+
+// The list's "Cluster" item is no computer: a server of that name is added like any other.
+TEST_F(Wizard, AServerNamedClusterIsAComputerLikeAnyOther) {
+    labtest::TempLab withCluster;
+    withCluster.WriteStandard(m_ports);
+    std::ofstream(withCluster.Folder() / "network.toml", std::ios::app)
+        << "\n[[computer]]\nname = \"CLUSTER\"\ndomain = \"TARNDOM\"\nport = 1\n";
+    labtest::ScopedVariable lab(env::kLabVariable, withCluster.Folder().string());
+    GoToNodes();
+    Pick("Cluster");
+    Pick("Node1");
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+    EXPECT_EQ(Nodes().SelectedComputers(), (QStringList{"Cluster", "Node1"}));
+    ASSERT_EQ(Nodes().SelectedList()->topLevelItemCount(), 1);
+    EXPECT_EQ(Nodes().SelectedList()->topLevelItem(0)->childCount(), 2);
 }
 
 TEST_F(Wizard, RemovingTheClusterEmptiesTheListAndFinishThenRefuses) {

@@ -196,7 +196,7 @@ void CFindNode::AddPickedResource() {
 }
 
 bool CFindNode::AddComputer(const QString& name) {
-    if (FindEntry(name) != nullptr) {
+    if (FindEntry(name, kItemComputer) != nullptr) {
         return false;
     }
     if (ComputerCount() >= kMaximumComputers) {
@@ -227,7 +227,7 @@ void CFindNode::Remove() {
     }
 }
 
-QTreeWidgetItem* CFindNode::FindEntry(const QString& text) const {
+QTreeWidgetItem* CFindNode::FindEntry(const QString& text, int kind) const {
     QTreeWidgetItem* top = m_selectedList->topLevelItem(0);
     if (top == nullptr) {
         return nullptr;
@@ -237,7 +237,7 @@ QTreeWidgetItem* CFindNode::FindEntry(const QString& text) const {
     while (!pending.empty()) {
         QTreeWidgetItem* item = pending.back();
         pending.pop_back();
-        if (SameName(item->text(0), text)) {
+        if (KindOf(item) == kind && SameName(item->text(0), text)) {
             return item;
         }
         for (int i = item->childCount() - 1; i >= 0; --i) {
@@ -248,7 +248,7 @@ QTreeWidgetItem* CFindNode::FindEntry(const QString& text) const {
 }
 
 QTreeWidgetItem* CFindNode::FindOrCreateCluster() {
-    if (QTreeWidgetItem* cluster = FindEntry(kClusterItem); cluster != nullptr) {
+    if (QTreeWidgetItem* cluster = FindEntry(kClusterItem, kItemCluster); cluster != nullptr) {
         return cluster;
     }
     auto* cluster = new QTreeWidgetItem(m_selectedList, {kClusterItem});

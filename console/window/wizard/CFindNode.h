@@ -76,9 +76,9 @@ private:
     void AddTypedName();
     void AddPickedResource();
     void Remove();
-    // The item of the selected list whose text equals `text` ignoring case: the "Cluster" item
-    // or one of its descendants.
-    QTreeWidgetItem* FindEntry(const QString& text) const;
+    // The item of the selected list of `kind` (the "Cluster" item or a computer) whose text
+    // equals `text` ignoring case; a computer may be named "Cluster" too.
+    QTreeWidgetItem* FindEntry(const QString& text, int kind) const;
     QTreeWidgetItem* FindOrCreateCluster();
     int ComputerCount() const;
     // Puts `name` under "Cluster" and offers Finish; false when it is there already (nothing
