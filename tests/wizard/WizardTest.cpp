@@ -289,10 +289,10 @@ TEST_F(Wizard, AServerNamedClusterIsAComputerLikeAnyOther) {
         << "\n[[computer]]\nname = \"CLUSTER\"\ndomain = \"TARNDOM\"\nport = 1\n";
     labtest::ScopedVariable lab(env::kLabVariable, withCluster.Folder().string());
     GoToNodes();
+    Pick("Node1"); // the "Cluster" item comes with the first computer
     Pick("Cluster");
-    Pick("Node1");
     EXPECT_TRUE(m_boxes.Boxes().empty());
-    EXPECT_EQ(Nodes().SelectedComputers(), (QStringList{"Cluster", "Node1"}));
+    EXPECT_EQ(Nodes().SelectedComputers(), (QStringList{"Node1", "Cluster"}));
     ASSERT_EQ(Nodes().SelectedList()->topLevelItemCount(), 1);
     EXPECT_EQ(Nodes().SelectedList()->topLevelItem(0)->childCount(), 2);
 }
