@@ -111,6 +111,9 @@ public:
                 Add(lines, ids::kMessagePass, S(ids::kDetectedFirmware) + first);
             }
         } else if (hasFirst) {
+            // Under a heading of its own, like every other firmware finding: without one the
+            // tree would hang it under the redundancy service's heading before it.
+            Add(lines, ids::kGroupFail, S(ids::kCheckStorageFirmware));
             Add(lines, ids::kMessageFail, S(ids::kOneStorageController));
             Add(lines, ids::kMessagePass, S(ids::kDetectedFirmware) + first);
             FailAdapter(lines);

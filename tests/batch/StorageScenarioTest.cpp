@@ -112,8 +112,9 @@ Lines MardenHead(const std::string& status, const std::string& adapter, bool sec
 const Lines kFirmware210{"APASS", "Check Storage Firmware.", "MPASS",
                          "Detected Storage Controller Firmware :  2.10"};
 const Lines kOneFirmwareRecord{
-    "MFAIL", "Found one storage controller. Two storage controllers are required for Marden.", "MPASS",
-    "Detected Storage Controller Firmware :  2.10"};
+    "AFAIL", "Check Storage Firmware.",
+    "MFAIL", "Found one storage controller. Two storage controllers are required for Marden.",
+    "MPASS", "Detected Storage Controller Firmware :  2.10"};
 // Node 2 of the Marden scenarios: both controllers, both array controllers with firmware 2.10.
 const Lines kMardenNode2 = Join({MardenHead("PASS", "PASS"), kFirmware210, kBoxFound, kSharedPass});
 
