@@ -156,11 +156,8 @@ private:
         if (!tcpIp.empty()) {
             verdict = std::max(verdict, verdictOf(tcpIp[0]));
         }
-        const ReportLines& ping = Lines(node, ReportCategory::Ping);
-        for (std::size_t word = 0; word < ping.size(); word += 2) {
-            if (ping[word] == m_fail) {
-                verdict = store::Verdict::Fail;
-            }
+        if (store::AnyPingFailed(Lines(node, ReportCategory::Ping), m_fail)) {
+            verdict = store::Verdict::Fail;
         }
         return VerdictImage(verdict);
     }

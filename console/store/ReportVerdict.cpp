@@ -31,16 +31,22 @@ Verdict NodeVerdict(const CMDIEXAMPLEDoc& document, int node, const VerdictWords
     if (!domain.empty() && domain.front() == words.fail) {
         return Verdict::Fail;
     }
-    const ReportLines& ping = document.Lines(node, ReportCategory::Ping);
-    for (std::size_t word = 0; word < ping.size(); word += 2) {
-        if (ping[word] == words.fail) {
-            return Verdict::Fail;
-        }
+    if (AnyPingFailed(document.Lines(node, ReportCategory::Ping), words.fail)) {
+        return Verdict::Fail;
     }
     if (!domain.empty() && domain.front() == words.warn) {
         verdict = Verdict::Warn;
     }
     return verdict;
+}
+
+bool AnyPingFailed(const ReportLines& ping, const std::u16string& fail) {
+    for (std::size_t word = 0; word < ping.size(); word += 2) {
+        if (ping[word] == fail) {
+            return true;
+        }
+    }
+    return false;
 }
 
 Verdict ConfigurationVerdict(const CMDIEXAMPLEDoc& document, const VerdictWords& words) {

@@ -19,6 +19,9 @@ struct VerdictWords {
 };
 
 Verdict NodeVerdict(const CMDIEXAMPLEDoc& document, int node, const VerdictWords& words);
+
+// Whether one of the pings of a Ping list (pairs of a status word and an address) failed.
+bool AnyPingFailed(const ReportLines& ping, const std::u16string& fail);
 Verdict ConfigurationVerdict(const CMDIEXAMPLEDoc& document, const VerdictWords& words);
 
 } // namespace console::store

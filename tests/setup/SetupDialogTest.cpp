@@ -1,6 +1,6 @@
 // Dialog 300 on Qt's offscreen platform, in English and in Japanese: its texts, the run of the
 // section behind the Install button, and texts that fit their controls.
-#include "tests/setup/QtApplication.h"
+#include "tests/support/QtApplication.h"
 
 #include "setup/dialog/SetupDialog.h"
 #include "setup/inf/InfFile.h"
@@ -48,7 +48,7 @@ int TextWidth(const QWidget* widget, QString text) {
 
 class SetupDialogTest : public testing::TestWithParam<LanguageCase> {
 protected:
-    SetupDialogTest() { setuptest::EnsureQtApplication(); }
+    SetupDialogTest() { qttest::EnsureQtApplication(); }
 };
 
 TEST_P(SetupDialogTest, ShowsTheScriptsNameAndDescription) {

@@ -1,7 +1,7 @@
 // setup's run from start to exit with its windows, in this process: the user's clicks come from
 // a stand-in for the user, the work is done on a lab workstation by the real engine.
-#include "tests/setup/QtApplication.h"
 #include "tests/setup/SetupLab.h"
+#include "tests/support/QtApplication.h"
 
 #include "platform/files/NtPath.h"
 #include "platform/text/Utf16.h"
@@ -49,7 +49,7 @@ private:
 
 class SetupProgramTest : public SetupLab {
 protected:
-    SetupProgramTest() { EnsureQtApplication(); }
+    SetupProgramTest() { qttest::EnsureQtApplication(); }
 
     // Runs setup as if it were the program `program` (a Linux path) with `arguments`.
     int Run(const fs::path& program, std::vector<std::string> arguments, StandInUser& user,

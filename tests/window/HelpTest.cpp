@@ -3,7 +3,7 @@
 #include "console/window/help/HelpFile.h"
 #include "console/window/help/HelpWindow.h"
 #include "console/window/help/PopupHelp.h"
-#include "tests/window/WindowTestApplication.h"
+#include "tests/support/QtApplication.h"
 
 #include <QTextBrowser>
 #include <QWidget>
@@ -22,7 +22,7 @@ constexpr HelpIdPair kNodePage[] = {{1003, 0x808203EB}, {1004, 0x808203EC}, {100
 
 class Help : public testing::Test {
 protected:
-    Help() { windowtest::EnsureQtApplication(); }
+    Help() { qttest::EnsureQtApplication(); }
 };
 
 TEST_F(Help, TheShippedFileHasATextForEveryContextOfTheWizard) {

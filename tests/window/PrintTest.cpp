@@ -3,7 +3,7 @@
 #include "console/window/print/ReportPrinting.h"
 #include "tests/lab/support/TempLab.h"
 #include "tests/report/ReportFixtures.h"
-#include "tests/window/WindowTestApplication.h"
+#include "tests/support/QtApplication.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -60,7 +60,7 @@ protected:
 
     labtest::TempLab m_folder;
     // A printer needs the application first.
-    bool m_application = (windowtest::EnsureQtApplication(), true);
+    bool m_application = (qttest::EnsureQtApplication(), true);
     QPrinter m_printer{QPrinter::HighResolution};
 };
 

@@ -8,7 +8,7 @@
 #include "console/window/view/CMDIEXAMPLEView.h"
 #include "console/window/view/ReportIconList.h"
 #include "tests/report/ReportFixtures.h"
-#include "tests/window/WindowTestApplication.h"
+#include "tests/support/QtApplication.h"
 
 #include <QImage>
 
@@ -71,7 +71,7 @@ QStringList TopLevelTexts(const CMDIEXAMPLEView& view) {
 
 class ReportView : public testing::Test {
 protected:
-    ReportView() { windowtest::EnsureQtApplication(); }
+    ReportView() { qttest::EnsureQtApplication(); }
 };
 
 TEST_F(ReportView, ATwoNodeReportShowsBothNodesExpanded) {

@@ -13,7 +13,7 @@
 #include "tests/lab/support/NodeProcesses.h"
 #include "tests/lab/support/TempLab.h"
 #include "tests/report/ReportFixtures.h"
-#include "tests/window/WindowTestApplication.h"
+#include "tests/support/QtApplication.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -57,7 +57,7 @@ QStringList TopLevelTexts(const QTreeWidget* tree) {
 class MainFrame : public testing::Test {
 protected:
     MainFrame() {
-        windowtest::EnsureQtApplication();
+        qttest::EnsureQtApplication();
         // A first start: no recent files, no window place.
         QSettings(QSettings::NativeFormat, QSettings::UserScope, "Local AppWizard-Generated Applications",
                   "MDIEXAMPLE")

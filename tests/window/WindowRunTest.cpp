@@ -8,7 +8,7 @@
 #include "platform/lab/LabEnvironment.h"
 #include "tests/lab/support/NodeProcesses.h"
 #include "tests/lab/support/TempLab.h"
-#include "tests/window/WindowTestApplication.h"
+#include "tests/support/QtApplication.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,7 +45,7 @@ QStringList ItemTexts(const QTreeWidget* tree) {
 class WindowRun : public testing::Test {
 protected:
     WindowRun() : m_nodes(m_lab) {
-        windowtest::EnsureQtApplication();
+        qttest::EnsureQtApplication();
         m_lab.CopyFrom(fs::path(TARN_SOURCE_DIR) / "labs" / "default");
         platform::SetTimeScale(1); // this process only waits for the nodes to answer: not scaled
         m_nodes.Start("NODE1");

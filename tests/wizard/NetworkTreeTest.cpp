@@ -5,7 +5,7 @@
 #include "platform/lab/LabEnvironment.h"
 #include "tests/lab/support/NodeProcesses.h"
 #include "tests/lab/support/TempLab.h"
-#include "tests/setup/QtApplication.h"
+#include "tests/support/QtApplication.h"
 
 #include <QStringList>
 #include <QTreeWidgetItem>
@@ -58,7 +58,7 @@ protected:
         : m_labVariable(env::kLabVariable, (m_lab.Write("network.toml", Network(Server("NODE1", 27401) +
                                                                                 Server("NODE2", 27402))),
                                             m_lab.Folder().string())) {
-        setuptest::EnsureQtApplication();
+        qttest::EnsureQtApplication();
         m_control = std::make_unique<CNetworkBrowseCtrl>();
         Tree().SetExpandLimit(RESOURCEDISPLAYTYPE_SERVER);
         Tree().FillRoot(false);

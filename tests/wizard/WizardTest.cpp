@@ -15,7 +15,7 @@
 #include "platform/lab/LabEnvironment.h"
 #include "resources/console/StringIds.h"
 #include "tests/lab/support/WorkstationLab.h"
-#include "tests/setup/QtApplication.h"
+#include "tests/support/QtApplication.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -71,7 +71,7 @@ int ShownPopUps() {
 class Wizard : public labtest::WorkstationLab {
 protected:
     Wizard() {
-        setuptest::EnsureQtApplication();
+        qttest::EnsureQtApplication();
         m_wizard = std::make_unique<CWizard>(console_strings::kWizardCaption, nullptr,
                                              CWizard::kConfigurationPage, m_selection);
         m_wizard->show();
@@ -332,7 +332,7 @@ TEST_F(Wizard, FinishWritesTheNamesInUpperCase) {
 // The modal wizard of a new document, driven from the event loop it runs.
 class NewDocument : public labtest::WorkstationLab {
 protected:
-    NewDocument() { setuptest::EnsureQtApplication(); }
+    NewDocument() { qttest::EnsureQtApplication(); }
 
     // Runs the wizard and, once it is up, `drive` on it.
     static std::optional<console::run::TestSelection> Run(std::function<void(CWizard&)> drive) {
